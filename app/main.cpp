@@ -1,0 +1,53 @@
+// The entry point: open the display, start the audio, set up the view and the
+// render state, load the assets and run the show until the user quits.
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "app/command_line.h"
+#include "app/display.h"
+#include "app/display_settings.h"
+#include "app/main_loop.h"
+#include "app/view.h"
+#include "assets/music.h"
+
+namespace {
+
+int RunShow(int fullscreen) {
+    const int code = OpenDisplay(HandleWindowEvent, kWindowTitle, kDisplaySettings.width, kDisplaySettings.height,
+                                 kDisplaySettings.colourBits, fullscreen);
+    if (code != 0) {
+        // Without a desktop the box cannot be seen, so the text goes to stderr too.
+        std::fprintf(stderr, "quenmar-intro: %s\n", DisplayErrorText(code));
+        ShowStartupError(code);
+        CloseDisplay();
+        SDL_Quit();
+        return 1;
+    }
+    InitMusic();  // silence when no device opens
+    SetupView(kDisplaySettings.width, kDisplaySettings.height);
+    InitGraphics();  // the loop runs even when loading failed
+    const int exitCode = RunMainLoop();
+    SDL_Quit();
+    return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const CommandLine line = ParseCommandLine(argc, argv);
+    switch (line.action) {
+        case CommandAction::kHelp:
+            PrintUsage(stdout);
+            return 0;
+        case CommandAction::kVersion:
+            PrintVersion(stdout);
+            return 0;
+        case CommandAction::kUsageError:
+            PrintUsage(stderr);
+            return kExitUsage;
+        case CommandAction::kRunShow:
+            break;
+    }
+    return RunShow(line.windowed ? 0 : kDisplaySettings.fullscreen);
+}

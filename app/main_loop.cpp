@@ -1,0 +1,97 @@
+#include "app/main_loop.h"
+
+#include <GL/gl.h>
+#include <SDL.h>
+
+#include "app/cursor.h"
+#include "app/display.h"
+#include "app/view.h"
+#include "assets/music.h"
+
+namespace {
+
+struct LoopState {
+    Uint32 closeRequestEvent;  // 0 until registered
+    Uint32 quitEvent;
+    int focused;               // the last focus state the window procedure saw
+};
+
+LoopState loop = {};
+
+void RegisterLoopEvents() {
+    if (loop.closeRequestEvent != 0) return;
+    const Uint32 first = SDL_RegisterEvents(2);
+    if (first == static_cast<Uint32>(-1)) return;
+    loop.closeRequestEvent = first;
+    loop.quitEvent = first + 1;
+}
+
+void PostQuit(int code) {
+    RegisterLoopEvents();
+    SDL_Event quit = {};
+    quit.type = loop.quitEvent;
+    quit.user.code = code;
+    SDL_PushEvent(&quit);
+}
+
+// Music first, while the window still exists, then the display, then the quit.
+void RunCloseSequence() {
+    ShutdownMusic();
+    CloseDisplay();
+    PostQuit(0);
+}
+
+void SetFocus(int focused) {
+    if (focused == loop.focused) return;
+    loop.focused = focused;
+    SetDisplayActive(focused);
+    ShowCursorCounted(!focused);  // hidden while active, shown while not
+}
+
+}  // namespace
+
+void PostCloseRequest() {
+    RegisterLoopEvents();
+    SDL_Event request = {};
+    request.type = loop.closeRequestEvent;
+    SDL_PushEvent(&request);
+}
+
+void HandleWindowEvent(const SDL_Event& event) {
+    RegisterLoopEvents();
+    if (event.type == loop.closeRequestEvent || event.type == SDL_QUIT) {
+        // SDL turns SIGINT and SIGTERM into SDL_QUIT: they close like the close box.
+        RunCloseSequence();
+        return;
+    }
+    switch (event.type) {
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetFocus(1);
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetFocus(0);
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) PostCloseRequest();
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_F12) PostCloseRequest();
+            break;
+        default:
+            break;  // every other key and event does nothing
+    }
+}
+
+int RunMainLoop() {
+    RegisterLoopEvents();
+    for (;;) {
+        SDL_Event event;
+        if (SDL_PollEvent(&event) != 0) {
+            if (event.type == loop.quitEvent) return event.user.code;
+            HandleWindowEvent(event);
+        }
+        if (IsDisplayActive() && DisplayWindow() != nullptr) {
+            RenderFrame();
+            glFlush();
+            PresentFrame();
+        } else {
+            SDL_WaitEvent(nullptr);  // leaves the event for the next pass
+        }
+    }
+}

@@ -1,0 +1,14 @@
+// The show's music: a tracker module played from memory on the default audio
+// device at 44100 Hz, repeating for as long as the show runs.
+#pragma once
+
+#include "assets/resource_block.h"
+
+// 0 when the audio output runs; 1 when the audio subsystem or device cannot be opened.
+int InitMusic();
+
+// 0 when the module was loaded and started; 1 for an empty block or a refused module.
+int PlayMusic(const ResourceBlock* block);
+
+// Releases the module and the audio device; safe whatever state music is in.
+void ShutdownMusic();

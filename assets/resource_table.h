@@ -1,0 +1,28 @@
+// The pictures and the music built into the program, found by identifier and type.
+// The table itself is generated at build time from resources/resources.list.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kResourceTypeRCDATA = 10;
+constexpr int kResourceTypeGROUP_ICON = 14;
+
+struct EmbeddedResource {
+    int id;
+    int type;
+    const unsigned char* data;
+    uint32_t size;
+    const char* fileName;
+};
+
+// Ends with an entry whose data is null.
+extern const EmbeddedResource kEmbeddedResources[];
+
+// The built-in resource with this identifier and type, or null when none exists
+// (or when a test has hidden it).
+const EmbeddedResource* FindEmbeddedResource(int id, int type);
+
+// Test hook: makes a resource unfindable, as if the program had been built
+// without it, until ShowAllResources.
+void HideResource(int id);
+void ShowAllResources();

@@ -1,0 +1,26 @@
+// The show's fixed, one-way sequence of scenes: credits, the logo transition,
+// then the particle scene until the user quits.
+#pragma once
+
+// Starts the first credits flash. 0.
+int StartTimeline();
+
+// Runs the current scene for one frame: the scene's result (0 while it goes on),
+// except at the end of the credits, where it is the particle set-up's result.
+int RunTimeline();
+
+// The index of the current scene: 0 credits, 1 logo, 2 particles, 3 past the end.
+int CurrentSceneIndex();
+
+// What the sequencer calls; tests replace them with stand-ins.
+struct TimelineHooks {
+    int (*startCreditsFader)();
+    int (*creditsScene)();
+    int (*startLogoFader)();
+    int (*setupParticleScene)();
+    int (*logoScene)();
+    int (*particleScene)();
+};
+
+// Null restores the show's own scenes. Either way the index goes back to 0.
+void SetTimelineHooks(const TimelineHooks* hooks);
