@@ -2,5 +2,23 @@
 // screen bitmaps and the music, which starts playing at once.
 #pragma once
 
+#include <cstdint>
+
+#include "assets/pixel_image.h"
+#include "assets/resource_block.h"
+#include "render/font.h"
+
 // 0 when every picture was loaded; 1 when loading stopped at a picture that failed.
 int LoadAssets();
+
+// What LoadAssets made; each is zero until loaded.
+struct ShowAssets {
+    FontSet textFont;
+    uint32_t particleTexture;
+    uint32_t backgroundTexture;
+    PixelImage creditsLogo;
+    PixelImage sceneLogo;
+    ResourceBlock musicBlock;
+};
+
+extern ShowAssets assets;

@@ -1,0 +1,25 @@
+// Decoded pictures and the one form the renderer takes: 24-bit RGB rows, bottom
+// row first. From it come textures, and pixel rectangles drawn straight into the frame.
+#pragma once
+
+#include <cstdint>
+
+// 4 bytes per pixel (blue, green, red, unused), rows top-down, as decoded; or
+// 3 bytes per pixel (red, green, blue), rows bottom-up, after ConvertToRGB.
+struct PixelImage {
+    int32_t width;
+    int32_t height;
+    void* pixels;  // owned by the record; null when it holds no picture
+};
+
+// 0, the record now RGB; 1 for a null record or a failed allocation (record unchanged).
+int ConvertToRGB(PixelImage* image);
+
+// A new texture from an RGB image: three components, linear filtering, repeat
+// wrap. The texture stays bound; the image is neither changed nor freed.
+uint32_t CreateTexture(const PixelImage* image);
+
+// Draws an RGB image with its lower-left corner at (x, y) of the viewport's
+// pixel space, scaled to width x height window pixels. A null image draws nothing.
+// Leaves the pixel zoom and the unpack settings as set, the matrix mode modelview.
+void DrawBitmap(const PixelImage* image, int32_t x, int32_t y, int32_t width, int32_t height);
