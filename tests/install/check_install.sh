@@ -248,9 +248,11 @@ check_deb() {
   depends=$(field Depends)
   [ -n "$depends" ] || fail "the package has no Depends"
   echo "Depends: $depends"
+  # One package name a line, alternatives included, versions left out.
+  tr ',|' '\n\n' <<<"$depends" | sed 's/([^)]*)//; s/[[:space:]]//g; /^$/d' >"$work/depends"
   # The libraries the intro is built on, as Debian names their runtime packages.
-  for library in libsdl2 libopenmpt libturbojpeg libpng libgl1; do
-    grep -qE "(^|[ ,|])$library[^ ,]*" <<<"$depends" || fail "Depends lacks $library: $depends"
+  for library in libsdl2-2.0 libopenmpt libturbojpeg libpng libgl1; do
+    grep -q "^$library" "$work/depends" || fail "Depends lacks $library: $depends"
   done
 
   # The contents are the install tree under /usr, the manual page compressed.
@@ -269,7 +271,7 @@ check_deb() {
   while read -r soname; do
     local owner
     owner=$(library_package "$binary" "$soname" | head -n 1 | cut -d: -f1)
-    grep -qE "(^|[ ,|])$owner( |,|$)" <<<"$depends" || fail "$soname comes from $owner, which Depends lacks: $depends"
+    grep -qxF "$owner" "$work/depends" || fail "$soname comes from $owner, which Depends lacks: $depends"
   done <"$work/needed"
 
   local output
