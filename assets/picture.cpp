@@ -45,7 +45,7 @@ void* DecodePicture(void* block, uint32_t size, PixelImage* image) {
             // rest filled with grey): such a picture is a failure, not a picture.
             const int result = tjDecompress2(decoder, jpeg, size, static_cast<unsigned char*>(pixels), width,
                                              width * 4, height, TJPF_BGRX, TJFLAG_STOPONWARNING);
-            if (result != 0) {
+            if (result != 0 || tjGetErrorCode(decoder) == TJERR_WARNING) {
                 std::free(pixels);
                 *image = {0, 0, nullptr};
             }
