@@ -59,32 +59,44 @@ void SetPixel(Canvas& canvas, int x, int y, Colour c) {
     p[2] = c.b;
 }
 
+// The liquid at phase (u, v), each running 0 to 2 pi across the picture.
+Colour LiquidAt(float u, float v) {
+    const Colour stops[] = {{0.0f, 0.03f, 0.015f}, {0.01f, 0.13f, 0.05f}, {0.04f, 0.34f, 0.1f}, {0.24f, 0.66f, 0.18f},
+                            {0.66f, 0.92f, 0.45f}};
+    // Two rounds of domain warping make the sines flow like stirred liquid.
+    const float u1 = u + 0.55f * std::sin(v + 2.0f * u + 0.4f) + 0.3f * std::sin(3.0f * v - u + 1.7f);
+    const float v1 = v + 0.5f * std::sin(2.0f * u - v + 2.3f) + 0.25f * std::sin(u + 2.0f * v + 0.2f);
+    const float u2 = u1 + 0.35f * std::sin(3.0f * v1 + 2.0f * u1 + 1.1f);
+    const float v2 = v1 + 0.35f * std::sin(4.0f * u1 - v1 + 0.6f);
+    const float plasma = 0.5f * std::sin(2.0f * u2 + v2) + 0.3f * std::sin(3.0f * v2 - u2 + 1.9f) +
+                         0.2f * std::sin(5.0f * u2 + 3.0f * v2 + 0.7f);
+    // Caustic veins: thin bright ridges where a fast phase crosses zero.
+    const float phase = 6.0f * u2 + 3.0f * v2 + 2.2f * plasma;
+    const float vein = std::pow(1.0f - std::fabs(std::sin(phase)), 9.0f);
+    const float ripple = std::pow(1.0f - std::fabs(std::sin(9.0f * u1 - 5.0f * v2 + 3.0f * plasma)), 14.0f);
+    const float level = Smooth(-1.0f, 1.0f, plasma);
+    Colour c = Ramp(stops, 0.1f + 0.6f * level);
+    c = Add(c, Scale(Colour{0.3f, 0.8f, 0.28f}, 0.5f * vein * (0.35f + level)));
+    return Add(c, Scale(Colour{0.45f, 0.85f, 0.4f}, 0.25f * ripple * level));
+}
+
 // 103: marbled green liquid. Every term is periodic over the picture, so the
 // texture tiles seamlessly when the zooming background shows its repeats.
 int MakeBackground(const std::string& dir) {
     Canvas canvas = MakeCanvas(512, 256, 3);
-    const Colour deep = {0.0f, 0.035f, 0.02f};
-    const Colour stops[] = {deep, {0.01f, 0.16f, 0.06f}, {0.05f, 0.42f, 0.13f}, {0.3f, 0.78f, 0.22f}, {0.78f, 1.0f, 0.55f}};
+    // 3 x 3 samples a pixel keep the thin veins smooth instead of dotted.
+    constexpr int kSub = 3;
     for (int y = 0; y < canvas.height; ++y) {
         for (int x = 0; x < canvas.width; ++x) {
-            const float u = 2.0f * kPi * static_cast<float>(x) / 512.0f;
-            const float v = 2.0f * kPi * static_cast<float>(y) / 256.0f;
-            // Two rounds of domain warping make the sines flow like stirred liquid.
-            const float u1 = u + 0.55f * std::sin(v + 2.0f * u + 0.4f) + 0.3f * std::sin(3.0f * v - u + 1.7f);
-            const float v1 = v + 0.5f * std::sin(2.0f * u - v + 2.3f) + 0.25f * std::sin(u + 2.0f * v + 0.2f);
-            const float u2 = u1 + 0.35f * std::sin(3.0f * v1 + 2.0f * u1 + 1.1f);
-            const float v2 = v1 + 0.35f * std::sin(4.0f * u1 - v1 + 0.6f);
-            const float plasma = 0.5f * std::sin(2.0f * u2 + v2) + 0.3f * std::sin(3.0f * v2 - u2 + 1.9f) +
-                                 0.2f * std::sin(5.0f * u2 + 3.0f * v2 + 0.7f);
-            // Caustic veins: thin bright ridges where a fast phase crosses zero.
-            const float phase = 6.0f * u2 + 3.0f * v2 + 2.2f * plasma;
-            const float vein = std::pow(1.0f - std::fabs(std::sin(phase)), 9.0f);
-            const float ripple = std::pow(1.0f - std::fabs(std::sin(9.0f * u1 - 5.0f * v2 + 3.0f * plasma)), 14.0f);
-            const float level = Smooth(-1.0f, 1.0f, plasma);
-            Colour c = Ramp(stops, 0.1f + 0.6f * level);
-            c = Add(c, Scale(Colour{0.35f, 0.85f, 0.3f}, 0.55f * vein * (0.35f + level)));
-            c = Add(c, Scale(Colour{0.5f, 0.9f, 0.45f}, 0.3f * ripple * level));
-            SetPixel(canvas, x, y, c);
+            Colour sum = {0, 0, 0};
+            for (int sy = 0; sy < kSub; ++sy) {
+                for (int sx = 0; sx < kSub; ++sx) {
+                    const float fx = static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / kSub;
+                    const float fy = static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / kSub;
+                    sum = Add(sum, LiquidAt(2.0f * kPi * fx / 512.0f, 2.0f * kPi * fy / 256.0f));
+                }
+            }
+            SetPixel(canvas, x, y, Scale(sum, 1.0f / (kSub * kSub)));
         }
     }
     return WriteJpeg(canvas, dir + "/background.jpg", JpegKind::Progressive, 88, TJSAMP_420);
