@@ -80,11 +80,7 @@ protected:
         if (StartMorph(&morph, &ring[from], &ring[to]) != 0) return -1;
         for (int k = 0; k < steps - 1; ++k) {
             AdvanceManualTicks(40);
-            glPushAttrib(GL_CURRENT_BIT);
-            glRenderMode(GL_SELECT);  // steps without drawing anything
-            DrawMorph(&morph);
-            glRenderMode(GL_RENDER);
-            glPopAttrib();
+            DrawMorph(&morph);  // drawn, then cleared away before the frame that is kept
         }
         AdvanceManualTicks(40);
         glClear(GL_COLOR_BUFFER_BIT);
