@@ -6,8 +6,7 @@
 #
 # CHECK is one of tree, desktop, metainfo, manpage, program, deb. ICON_SIZES
 # lists the hicolor sizes the build makes ("48 64 128 256", or "256" without
-# ImageMagick, or "" without the picture); SCALABLE is 1 when the SVG icon is
-# installed. Every check works in its own temporary directory and removes it.
+# ImageMagick); SCALABLE is 1 when the SVG icon is installed. Every check works in its own temporary directory and removes it.
 set -euo pipefail
 
 check=$1
@@ -79,6 +78,7 @@ desktop_key() {
 }
 
 check_tree() {
+  [[ " $icon_sizes " == *" 256 "* ]] || fail "no 256x256 icon is installed (resources/quenmar-intro-256.png)"
   expected_files >"$work/expected"
   for prefix in /usr /opt/quenmar-intro; do
     local dest
@@ -136,10 +136,8 @@ check_desktop() {
   local icon
   icon=$(desktop_key "$entry" Icon)
   [ "$icon" = "$app_id" ] || fail "Icon is '$icon', not the application id $app_id"
-  if [ -n "$icon_sizes" ] || [ "$scalable" = 1 ]; then
-    compgen -G "$dest/usr/share/icons/hicolor/*/apps/$icon.*" >/dev/null ||
-      fail "no hicolor icon named $icon is installed"
-  fi
+  compgen -G "$dest/usr/share/icons/hicolor/*/apps/$icon.png" >/dev/null ||
+    fail "no hicolor icon named $icon is installed"
 
   # Exactly one main category, so that menus file the intro in one place.
   local main_categories
