@@ -22,8 +22,9 @@ MusicRenderer* OpenMusicRenderer(const void* data, uint32_t size, int32_t sample
     if (data == nullptr || size == 0 || sampleRate <= 0) return nullptr;
     // Dither is noise from a random source; without it the output is repeatable.
     const openmpt_module_initial_ctl ctls[] = {{"dither", "0"}, {nullptr, nullptr}};
-    openmpt_module* module = openmpt_module_create_from_memory2(data, size, nullptr, nullptr, nullptr, nullptr,
-                                                                nullptr, nullptr, ctls);
+    openmpt_module* module = openmpt_module_create_from_memory2(data, size, openmpt_log_func_silent, nullptr,
+                                                                openmpt_error_func_ignore, nullptr, nullptr,
+                                                                nullptr, ctls);
     if (module == nullptr) return nullptr;
     // The module is mixed with the headroom a tracker leaves for many channels;
     // this lifts the loudest moments to about 1 dB below full scale.
