@@ -90,7 +90,10 @@ TEST_F(MusicTest, ASecondModuleReplacesTheFirstAndTheHeapStaysFlat) {
     const EmbeddedResource* module = ShowModule();
     OwnedBlock first(module->data, module->size);
     OwnedBlock second(module->data, module->size);
-    EXPECT_EQ(InitMusic(), 0);
+    // No device, so no audio thread renders (and allocates) behind the
+    // measurement; one load beforehand makes the player's one-time tables.
+    ASSERT_EQ(PlayMusic(&first.block), 0);
+    ShutdownMusic();
 
     const size_t empty = HeapInUse();
     ASSERT_EQ(PlayMusic(&first.block), 0);
