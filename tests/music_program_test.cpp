@@ -46,6 +46,13 @@ TEST(MusicProgramTest, TheRunningShowIsHeardAndClosesOnSigterm) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+        // Under AddressSanitizer the offscreen driver's EGL keeps allocations
+        // that LeakSanitizer cannot name (its library is gone by exit), which
+        // would turn the exit status into a leak report. The player's own
+        // memory is checked in-process by the music tests.
+        if (const char* asan = std::getenv("ASAN_OPTIONS")) {
+            setenv("ASAN_OPTIONS", (std::string(asan) + ":detect_leaks=0").c_str(), 1);
+        }
         execl(QUENMAR_BINARY, QUENMAR_BINARY, "--windowed", static_cast<char*>(nullptr));
         _exit(127);
     }
