@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int32_t kMasterGainMillibel = 200;
+constexpr int32_t kMasterGainMillibel = 250;
 
 }  // namespace
 

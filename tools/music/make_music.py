@@ -124,7 +124,8 @@ def kick(rate):
         t = i / rate
         freq = 44.0 + 120.0 * math.exp(-t / 0.028)   # the pitch drop gives the punch
         phase += 2.0 * math.pi * freq / rate
-        body = -math.sin(phase) * math.exp(-t / 0.15)
+        # A little saturation squares the body off: more weight for the same peak.
+        body = -math.tanh(1.8 * math.sin(phase)) * math.exp(-t / 0.15)
         click = noise.next() * math.exp(-t / 0.0015) * 0.12
         out.append(body + click)
     return fade_tail(out, int(rate * 0.02))
@@ -255,6 +256,7 @@ BASS_ROOTS = {"Am": "A2", "Dm": "D2", "Em": "E2", "F": "F2", "C": "C3", "G": "G2
 
 # Hits: a letter or digit is a drum hit at that level, "." is nothing.
 HAT_SCALE = 0.6                  # hats sit under the snare
+KICK_SCALE = 0.8                 # the kick's peaks are the song's peaks
 HIT_LEVELS = {"x": 64, "o": 36, **{str(d): 7 * d for d in range(1, 10)}}
 
 
@@ -462,7 +464,7 @@ R . O . R . O . R . O . R . O .
 . . . . . . . . . . . . . . . .
 . . . . . . . . . . . . . . . .
 x . . . x . . . x . . . x . . .
-""")
+""", KICK_SCALE)
     write_hits(p, "snare", SNARE, """
 . . . . . . . . . . . . . . . .
 . . . . . . . . . . . . . . . .
@@ -475,7 +477,7 @@ x . . . x . . . x . . . x . . .
 def verse(lead=None, pad=None, fill=False):
     p = Pattern()
     p.put(0, "crash", note_number("C4"), CRASH)
-    write_hits(p, "kick", KICK, KICK_VERSE)
+    write_hits(p, "kick", KICK, KICK_VERSE, KICK_SCALE)
     write_hits(p, "snare", SNARE, SNARE_FILL if fill else SNARE_BEAT, 0.8)
     write_hits(p, "hat", HAT, HATS_FILL if fill else HATS_8THS, HAT_SCALE)
     write_bass(p, VERSE, BASS_VERSE)
@@ -491,7 +493,7 @@ def verse(lead=None, pad=None, fill=False):
 def chorus(chords, lead, pad, fill=False):
     p = Pattern()
     p.put(0, "crash", note_number("C4"), CRASH)
-    write_hits(p, "kick", KICK, KICK_FLOOR, 0.8)
+    write_hits(p, "kick", KICK, KICK_FLOOR, KICK_SCALE)
     write_hits(p, "snare", SNARE, SNARE_FILL if fill else SNARE_BEAT, 0.8)
     write_hits(p, "hat", HAT, HATS_FILL if fill else HATS_16THS, HAT_SCALE)
     write_bass(p, chords, BASS_DRIVE)
@@ -517,7 +519,7 @@ def breakdown(chords, lead, pad, build=False):
 . . . . . . . . . . . . . . . .
 x . . . x . . . x . . . x . . .
 x . . . x . . . x . . . x . . .
-""")
+""", KICK_SCALE)
         write_hits(p, "snare", SNARE, """
 . . . . . . . . . . . . . . . .
 . . . . . . . . . . . . . . . .
