@@ -29,6 +29,16 @@ bool WaitForCreditsLogo(XvfbSession& x, double seconds) {
     return false;
 }
 
+template <typename Condition>
+bool WaitUntil(Condition condition, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        Pause(0.05);
+    }
+    return true;
+}
+
 double CpuOver(const ChildProcess& child, double seconds) {
     const double before = ChildCpuSeconds(child);
     Pause(seconds);
@@ -114,28 +124,29 @@ TEST(DisplayWindowTest, WindowedOpensACaptionedFixedSizeWindowOnAnyScreen) {
     EXPECT_EQ(WaitForChild(intro, 20), 0);
 }
 
+// Windowed, so that the pointer rests over the intro whichever window has the
+// focus (fullscreen also hides the cursor for as long as the mode is changed).
 TEST(DisplayWindowTest, LosingTheFocusStopsDrawingAndShowsTheCursor) {
-    XvfbSession x("640x480x16");
+    XvfbSession x("1280x1024x24");
     ASSERT_TRUE(x.ok());
-    ChildProcess intro = StartIntro(x);
+    ChildProcess intro = StartIntro(x, {"--windowed"});
     const Window window = x.WaitForWindow(kTitle, 20);
     ASSERT_NE(window, 0u);
-    ASSERT_TRUE(WaitForCreditsLogo(x, 20));
-    x.MovePointer(320, 240);
-    Pause(0.3);
-    EXPECT_TRUE(x.CursorInvisible()) << "hidden while active";
+    const WindowGeometry g = x.Geometry(window);
+    Pause(1.0);
+    x.MovePointer(g.x + 320, g.y + 240);
+    EXPECT_TRUE(WaitUntil([&] { return x.CursorInvisible(); }, 2)) << "hidden while active";
     EXPECT_GT(CpuOver(intro, 1.0), 0.3) << "drawing as fast as it can";
 
     const Window other = x.TakeFocus();
-    Pause(0.5);
-    EXPECT_FALSE(x.CursorInvisible()) << "shown while inactive";
-    const auto before = x.Grab(0, 0, 640, 480);
+    EXPECT_TRUE(WaitUntil([&] { return !x.CursorInvisible(); }, 2)) << "shown while inactive";
+    Pause(0.3);
+    const auto before = x.Grab(g.x, g.y, 640, 480);
     EXPECT_LT(CpuOver(intro, 1.5), 0.15) << "asleep while inactive";
-    EXPECT_EQ(x.Grab(0, 0, 640, 480), before) << "no frame drawn while inactive";
+    EXPECT_EQ(x.Grab(g.x, g.y, 640, 480), before) << "no frame drawn while inactive";
 
     x.GiveFocus(window);
-    Pause(0.5);
-    EXPECT_TRUE(x.CursorInvisible());
+    EXPECT_TRUE(WaitUntil([&] { return x.CursorInvisible(); }, 2)) << "hidden again";
     EXPECT_GT(CpuOver(intro, 1.0), 0.3) << "drawing again";
     ASSERT_TRUE(x.SendKey(window, "Escape"));
     EXPECT_EQ(WaitForChild(intro, 20), 0);
