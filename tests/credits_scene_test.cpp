@@ -1,6 +1,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -81,8 +82,10 @@ TEST_F(CreditsSceneTest, EachPageShowsItsLinesAtTheirPlaces) {
             EXPECT_EQ(lines[i].text, kPages[page][i].text);
             EXPECT_EQ(lines[i].x, kPages[page][i].x);
             EXPECT_EQ(lines[i].y, kPages[page][i].y);
-            // In the flash colour, clamped: saturated blue by mid-flash.
-            EXPECT_EQ(lines[i].b, 1.0f);
+            // In the flash colour, clamped.
+            const float* c = CreditsFader()->colour;
+            EXPECT_EQ(lines[i].r, std::clamp(c[0], 0.0f, 1.0f));
+            EXPECT_EQ(lines[i].b, std::clamp(c[2], 0.0f, 1.0f));
             EXPECT_EQ(lines[i].a, 0.25f);
         }
         // The flash ends exactly 4700 ms after it started.
@@ -99,7 +102,7 @@ TEST_F(CreditsSceneTest, TextBaseFollowsHalfTheDisplayHeight) {
 
 TEST_F(CreditsSceneTest, TextRisesAndSinksInTheFlashOverTheFixedLogo) {
     // 60 fps frames through page 0; the text box and a lit spot of the logo.
-    int textBlue[5] = {};
+    int textRed[5] = {};
     const uint32_t probes[5] = {100, 1200, 2350, 3500, 4600};
     int probe = 0;
     std::vector<unsigned char> firstLogo;
@@ -107,11 +110,12 @@ TEST_F(CreditsSceneTest, TextRisesAndSinksInTheFlashOverTheFixedLogo) {
         ASSERT_EQ(Frame(frame % 3 == 0 ? 16 : 17), 0);
         if (probe < 5 && now - kStart >= probes[probe]) {
             const std::vector<unsigned char> f = ReadFrame();
-            int blue = 0;
+            // Blue saturates early in the flash; red climbs to 0.8 at its midpoint.
+            int red = 0;
             for (int y = 212; y < 224; ++y) {
-                for (int x = 180; x < 472; ++x) blue += f[(y * 640 + x) * 3 + 2];
+                for (int x = 180; x < 472; ++x) red += f[(y * 640 + x) * 3];
             }
-            textBlue[probe++] = blue;
+            textRed[probe++] = red;
             // The logo (window x 110 to 560, y 225 to 375) looks the same throughout.
             std::vector<unsigned char> logo;
             for (int y = 226; y < 374; ++y) {
@@ -122,11 +126,11 @@ TEST_F(CreditsSceneTest, TextRisesAndSinksInTheFlashOverTheFixedLogo) {
             EXPECT_GT(CountLitPixels(logo), 1000);
         }
     }
-    EXPECT_LT(textBlue[0], textBlue[1]);
-    EXPECT_LT(textBlue[1], textBlue[2]);
-    EXPECT_GT(textBlue[2], textBlue[3]);
-    EXPECT_GT(textBlue[3], textBlue[4]);
-    EXPECT_GT(textBlue[2], 20 * textBlue[0]);
+    EXPECT_LT(textRed[0], textRed[1]);
+    EXPECT_LT(textRed[1], textRed[2]);
+    EXPECT_GT(textRed[2], textRed[3]);
+    EXPECT_GT(textRed[3], textRed[4]);
+    EXPECT_GT(textRed[2], 20 * textRed[0]);
 }
 
 TEST_F(CreditsSceneTest, FrameOnWhichAFlashEndsShowsTheLogoButNoText) {

@@ -215,9 +215,8 @@ TEST_F(ParticleSceneTest, DrawsLogoBackgroundAndSprites) {
     const std::vector<unsigned char> f = ReadFrame();
     EXPECT_GT(CountLitPixels(f), 640 * 300);
     // Nothing in the lower band (the second logo may pass the viewport's top edge).
-    for (int y = 0; y < 72; ++y) {
-        for (int x = 0; x < 640; x += 7) ASSERT_EQ(ReadPixel(x, y).g, 0) << x << "," << y;
-    }
+    const std::vector<unsigned char> band(f.begin(), f.begin() + 640 * 72 * 3);
+    EXPECT_EQ(CountLitPixels(band), 0);
     // 289 sprites of the cloud-to-sphere morph, two triangles each at most.
     size_t sprites = 0;
     for (const FeedbackPrimitive& p : CaptureFeedback([this] { Frame(); })) {
