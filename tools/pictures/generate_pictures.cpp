@@ -118,7 +118,7 @@ int MakeGlyphSheet(const std::string& dir) {
                 for (int sy = 0; sy < kSub; ++sy) {
                     for (int sx = 0; sx < kSub; ++sx) {
                         const float fx = (static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / kSub - kLeft) / kStretch;
-                        const int row = y;
+                        const int row = y;  // one sheet row per font row, from the cell's top
                         const int col = static_cast<int>(std::floor(fx));
                         if (col < 0 || col >= kShapeWidth || row >= kShapeHeight) continue;
                         if (i == 95) {  // code 127: an outlined box
