@@ -97,6 +97,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://vorlask.example/quenmar-intro/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ffmpeg")
-# Debian keeps manual pages compressed; the plain install leaves them as they are.
-set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/CompressManPages.cmake")
+# Insists on dpkg-shlibdeps and compresses the manual page as Debian keeps it;
+# the plain install leaves the page as it is.
+set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/PrepareDebianPackage.cmake")
 include(CPack)

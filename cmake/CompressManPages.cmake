@@ -1,9 +1,0 @@
-# Run by CPack on the staged tree before packing: Debian ships manual pages
-# compressed with gzip -9n (no name or time stamp, so the package is reproducible).
-file(GLOB_RECURSE man_pages "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/share/man/man[1-9]/*.[1-9]")
-foreach(page IN LISTS man_pages)
-  execute_process(COMMAND gzip -9nf "${page}" RESULT_VARIABLE result)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "could not compress ${page}")
-  endif()
-endforeach()
