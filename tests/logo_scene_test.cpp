@@ -120,8 +120,6 @@ TEST_F(LogoSceneTest, FallingHalfDrawsBackgroundLogoParticlesThenFlash) {
     EXPECT_GT(LogoBackgroundAlpha(), 1.0f);
     const std::vector<unsigned char> frame = ReadFrame();
     EXPECT_GT(CountLitPixels(frame), 640 * 300);
-    // The second logo stands at x 380, y 170 of the viewport's pixel space.
-    SaveFramePng(::testing::TempDir() + "logo_scene_falling.png");
 }
 
 TEST_F(LogoSceneTest, LayerBrightensOncePerFallingFlashStep) {
