@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr int kInactiveWakeMs = 100;
+
 struct LoopState {
     Uint32 closeRequestEvent;  // 0 until registered
     Uint32 quitEvent;
@@ -91,7 +93,10 @@ int RunMainLoop() {
             glFlush();
             PresentFrame();
         } else {
-            SDL_WaitEvent(nullptr);  // leaves the event for the next pass
+            // Sleeps until an event arrives and leaves it for the next pass. The
+            // time limit lets SDL settle a focus change it holds back for a moment
+            // (X11 reports focus-in late), which no further event would release.
+            SDL_WaitEventTimeout(nullptr, kInactiveWakeMs);
         }
     }
 }

@@ -10,7 +10,7 @@ packages=(
   libturbojpeg0-dev libopenmpt-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev libx11-dev libxfixes-dev
   # tests: a real X server, window tools, video probing, install checks
-  xvfb xauth x11-utils xdotool ffmpeg imagemagick sox
+  xvfb xauth x11-utils xfonts-base xdotool ffmpeg imagemagick sox
   desktop-file-utils appstream man-db dpkg-dev file
 )
 

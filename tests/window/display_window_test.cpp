@@ -1,0 +1,156 @@
+// The real program in real windows, each test on an X server of its own.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "window/support/child_process.h"
+#include "window/support/xvfb_session.h"
+
+namespace {
+
+constexpr const char* kTitle = "Quenmar#1 intro";
+
+void Pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+ChildProcess StartIntro(const XvfbSession& x, std::vector<std::string> arguments = {}) {
+    arguments.insert(arguments.begin(), QUENMAR_BINARY);
+    return StartChild(arguments, {x.displayVariable(), "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER="});
+}
+
+// The credits logo stands over black from the first frame: once it shows,
+// frames are being drawn and presented.
+bool WaitForCreditsLogo(XvfbSession& x, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    do {
+        if (CountLit(x.Grab(110, 106, 450, 150)) > 2000) return true;
+        Pause(0.1);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
+template <typename Condition>
+bool WaitUntil(Condition condition, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        Pause(0.05);
+    }
+    return true;
+}
+
+double CpuOver(const ChildProcess& child, double seconds) {
+    const double before = ChildCpuSeconds(child);
+    Pause(seconds);
+    return ChildCpuSeconds(child) - before;
+}
+
+enum class CloseBy { kEscape, kF12, kWindowManager };
+
+class FullscreenCloseTest : public ::testing::TestWithParam<CloseBy> {};
+
+TEST_P(FullscreenCloseTest, CoversTheScreenPresentsFramesAndEndsWithZero) {
+    XvfbSession x("640x480x16");
+    ASSERT_TRUE(x.ok());
+    ChildProcess intro = StartIntro(x);
+    const Window window = x.WaitForWindow(kTitle, 20);
+    ASSERT_NE(window, 0u) << ReadWholeFile(intro.stderrPath);
+    const WindowGeometry g = x.Geometry(window);
+    EXPECT_EQ(g.x, 0);
+    EXPECT_EQ(g.y, 0);
+    EXPECT_EQ(g.width, 640);
+    EXPECT_EQ(g.height, 480);
+    EXPECT_TRUE(x.HasWindowState(window, "_NET_WM_STATE_ABOVE")) << "topmost";
+    EXPECT_TRUE(WaitForCreditsLogo(x, 20));
+
+    switch (GetParam()) {
+        case CloseBy::kEscape: ASSERT_TRUE(x.SendKey(window, "Escape")); break;
+        case CloseBy::kF12: ASSERT_TRUE(x.SendKey(window, "F12")); break;
+        case CloseBy::kWindowManager: x.SendDeleteWindow(window); break;
+    }
+    EXPECT_EQ(WaitForChild(intro, 20), 0) << ReadWholeFile(intro.stderrPath);
+    EXPECT_FALSE(x.WindowExists(window));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWayOut, FullscreenCloseTest,
+                         ::testing::Values(CloseBy::kEscape, CloseBy::kF12, CloseBy::kWindowManager));
+
+TEST(DisplayWindowTest, OtherKeysDoNothing) {
+    XvfbSession x("640x480x16");
+    ASSERT_TRUE(x.ok());
+    ChildProcess intro = StartIntro(x);
+    const Window window = x.WaitForWindow(kTitle, 20);
+    ASSERT_NE(window, 0u);
+    for (const char* key : {"space", "Return", "a", "F1", "F11", "q"}) ASSERT_TRUE(x.SendKey(window, key));
+    Pause(1.0);
+    EXPECT_TRUE(ChildRunning(intro));
+    ASSERT_TRUE(x.SendKey(window, "Escape"));
+    EXPECT_EQ(WaitForChild(intro, 20), 0);
+}
+
+TEST(DisplayWindowTest, ScreenWithoutThe640x480ModeShowsTheBoxThenEndsWithOne) {
+    XvfbSession x("1280x1024x24");
+    ASSERT_TRUE(x.ok());
+    ChildProcess intro = StartIntro(x);
+    const Window box = x.WaitForWindow("Error", 20);
+    ASSERT_NE(box, 0u) << ReadWholeFile(intro.stderrPath);
+    EXPECT_EQ(x.WaitForWindow(kTitle, 0), 0u) << "no intro window is made";
+    EXPECT_NE(ReadWholeFile(intro.stderrPath).find("quenmar-intro: Couldn't set unsupported mode\n"),
+              std::string::npos);
+    Pause(0.5);
+    EXPECT_TRUE(ChildRunning(intro)) << "the program waits until the box is dismissed";
+    ASSERT_TRUE(x.SendKey(box, "Return"));
+    EXPECT_EQ(WaitForChild(intro, 20), 1);
+}
+
+TEST(DisplayWindowTest, WindowedOpensACaptionedFixedSizeWindowOnAnyScreen) {
+    XvfbSession x("1280x1024x24");
+    ASSERT_TRUE(x.ok());
+    ChildProcess intro = StartIntro(x, {"--windowed"});
+    const Window window = x.WaitForWindow(kTitle, 20);
+    ASSERT_NE(window, 0u) << ReadWholeFile(intro.stderrPath);
+    const WindowGeometry g = x.Geometry(window);
+    EXPECT_EQ(g.width, 640);
+    EXPECT_EQ(g.height, 480);
+
+    EXPECT_FALSE(x.DecorationsOff(window)) << "captioned";
+    // Not resizable: minimum and maximum size are both 640x480.
+    EXPECT_EQ(x.MinimumSize(window).width, 640);
+    EXPECT_EQ(x.MinimumSize(window).height, 480);
+    EXPECT_EQ(x.MaximumSize(window).width, 640);
+    EXPECT_EQ(x.MaximumSize(window).height, 480);
+
+    x.SendDeleteWindow(window);
+    EXPECT_EQ(WaitForChild(intro, 20), 0);
+}
+
+// Windowed, so that the pointer rests over the intro whichever window has the
+// focus (fullscreen also hides the cursor for as long as the mode is changed).
+TEST(DisplayWindowTest, LosingTheFocusStopsDrawingAndShowsTheCursor) {
+    XvfbSession x("1280x1024x24");
+    ASSERT_TRUE(x.ok());
+    ChildProcess intro = StartIntro(x, {"--windowed"});
+    const Window window = x.WaitForWindow(kTitle, 20);
+    ASSERT_NE(window, 0u);
+    const WindowGeometry g = x.Geometry(window);
+    Pause(1.0);
+    x.MovePointer(g.x + 320, g.y + 240);
+    EXPECT_TRUE(WaitUntil([&] { return x.CursorInvisible(); }, 2)) << "hidden while active";
+    EXPECT_GT(CpuOver(intro, 1.0), 0.3) << "drawing as fast as it can";
+
+    const Window other = x.TakeFocus();
+    EXPECT_TRUE(WaitUntil([&] { return !x.CursorInvisible(); }, 2)) << "shown while inactive";
+    Pause(0.3);
+    const auto before = x.Grab(g.x, g.y, 640, 480);
+    EXPECT_LT(CpuOver(intro, 1.5), 0.15) << "asleep while inactive";
+    EXPECT_EQ(x.Grab(g.x, g.y, 640, 480), before) << "no frame drawn while inactive";
+
+    x.GiveFocus(window);
+    EXPECT_TRUE(WaitUntil([&] { return x.CursorInvisible(); }, 2)) << "hidden again";
+    EXPECT_GT(CpuOver(intro, 1.0), 0.3) << "drawing again";
+    ASSERT_TRUE(x.SendKey(window, "Escape"));
+    EXPECT_EQ(WaitForChild(intro, 20), 0);
+    x.DestroyWindow(other);
+}
+
+}  // namespace
