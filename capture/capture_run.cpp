@@ -18,9 +18,9 @@
 #include "capture/frame_pipeline.h"
 #include "capture/offscreen_target.h"
 #include "capture/progress.h"
+#include "capture/show_reset.h"
 #include "capture/video_encoder.h"
 #include "capture/wav_writer.h"
-#include "timeline/sequencer.h"
 #include "timeline/tick_source.h"
 
 namespace {
@@ -82,10 +82,6 @@ std::string RateText(const FrameRate& rate) {
     if (rate.denominator == 1) return std::to_string(rate.numerator);
     return std::to_string(rate.numerator) + "/" + std::to_string(rate.denominator);
 }
-
-// What the show holds between runs goes back to its start, so that a capture in
-// a process that already ran the show begins exactly as a fresh one.
-void ResetShow() { SetTimelineHooks(nullptr); }
 
 // The module from its start, exactly `frames` sample frames; silence when the
 // program carries no module or the player refuses it. 0, 1 when the file
@@ -242,7 +238,7 @@ int RunCapture(const CaptureOptions& options) {
     if (exitCode == 0 && stopSignal == 0) {
         // The show starts as it does live: the render state, then the assets and
         // the first flash, all at T0.
-        ResetShow();
+        ResetShowState();
         UseManualTickSource(options.startTick);
         SetupView(kCaptureWidth, kCaptureHeight);
         if (InitGraphics() != 0) std::fprintf(stderr, "quenmar-intro: warning: some pictures did not load\n");
