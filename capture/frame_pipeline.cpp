@@ -81,22 +81,24 @@ void RunPngWriter() {
     }
 }
 
-// ffmpeg takes packed RGB, top row first.
-void ToVideoLayout(const uint8_t* frame, int32_t width, int32_t height, uint8_t* rgb) {
+// ffmpeg takes blue, green, red and a zero byte, top row first: the lossless
+// encoder's own layout, so ffmpeg converts nothing for it.
+void ToVideoLayout(const uint8_t* frame, int32_t width, int32_t height, uint8_t* bgr0) {
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* from = frame + static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) * 4;
-        uint8_t* to = rgb + static_cast<size_t>(y) * static_cast<size_t>(width) * 3;
-        for (int32_t x = 0; x < width; ++x, from += 4, to += 3) {
-            to[0] = from[0];
+        uint8_t* to = bgr0 + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
+        for (int32_t x = 0; x < width; ++x, from += 4, to += 4) {
+            to[0] = from[2];
             to[1] = from[1];
-            to[2] = from[2];
+            to[2] = from[0];
+            to[3] = 0;
         }
     }
 }
 
 void RunVideoWriter() {
     PipelineState& p = Pipeline();
-    std::vector<uint8_t> rgb(static_cast<size_t>(p.settings.width) * static_cast<size_t>(p.settings.height) * 3);
+    std::vector<uint8_t> rgb(static_cast<size_t>(p.settings.width) * static_cast<size_t>(p.settings.height) * 4);
     std::unique_lock<std::mutex> hold(p.lock);
     for (;;) {
         p.changed.wait(hold, [&] { return !p.videoQueue.empty() || p.stopping; });

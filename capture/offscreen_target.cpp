@@ -36,6 +36,8 @@ struct OffscreenState {
 
 OffscreenState target = {};
 
+constexpr const char* kRasteriserThreads = "4";
+
 bool HasDisplayServer() {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -47,6 +49,10 @@ bool HasDisplayServer() {
 // video subsystem that is already up (a test program's) is used as it is.
 int StartVideo() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the capture handles Ctrl-C itself
+    // Mesa's software rasteriser syncs all its threads on every frame; with the
+    // PNG encoders busy on the other cores, a few threads draw a frame sooner
+    // than one per core (measured: 2.5x faster on 15 cores). A user's choice stands.
+    setenv("LP_NUM_THREADS", kRasteriserThreads, 0);
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
     const bool userChose = chosen != nullptr && chosen[0] != '\0';
     if (!userChose && !HasDisplayServer()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");

@@ -29,7 +29,7 @@ std::vector<std::string> FfmpegArguments(const VideoSettings& settings) {
     const std::string size = std::to_string(settings.width) + "x" + std::to_string(settings.height);
     std::vector<std::string> args = {
         settings.ffmpeg, "-hide_banner", "-nostats", "-loglevel", "error", "-y",
-        "-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", size, "-framerate", rate, "-i", "pipe:0",
+        "-f", "rawvideo", "-pix_fmt", "bgr0", "-video_size", size, "-framerate", rate, "-i", "pipe:0",
         "-i", FileUrl(settings.wavPath),
         "-map", "0:v:0", "-map", "1:a:0",
     };

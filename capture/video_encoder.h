@@ -1,5 +1,5 @@
 // The video file of a capture, made by ffmpeg: a child process started with an
-// argument vector (no shell), fed raw RGB frames through a pipe on its standard
+// argument vector (no shell), fed raw frames through a pipe on its standard
 // input and the capture's WAV file for the sound. H.264 + AAC in .mp4 (yuv420p,
 // which every player plays), lossless FFV1 + FLAC in .mkv.
 #pragma once
@@ -35,7 +35,7 @@ struct VideoSettings {
 // the capture, which then ends the video properly by closing the pipe.
 int StartVideoEncoder(VideoEncoder* encoder, const VideoSettings* settings);
 
-// One frame of width x height x 3 bytes, top row first. 0, or 1 when ffmpeg no
+// One frame of width x height x 4 bytes (blue, green, red, 0), top row first. 0, or 1 when ffmpeg no
 // longer takes frames.
 int WriteVideoFrame(VideoEncoder* encoder, const uint8_t* pixels, size_t bytes);
 
