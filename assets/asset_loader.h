@@ -22,3 +22,8 @@ struct ShowAssets {
 };
 
 extern ShowAssets assets;
+
+// Frees what LoadAssets kept (the logos' pixels and the music block), returns
+// every field to zero and drops the font if it was the active one, so that a
+// test can load the assets again. Textures and lists go with the context.
+void ResetAssets();

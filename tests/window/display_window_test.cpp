@@ -15,7 +15,11 @@ void Pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<d
 
 ChildProcess StartIntro(const XvfbSession& x, std::vector<std::string> arguments = {}) {
     arguments.insert(arguments.begin(), QUENMAR_BINARY);
-    return StartChild(arguments, {x.displayVariable(), "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER="});
+    // In a sanitizer build the GL driver, unloaded at exit, leaves allocations
+    // that LeakSanitizer cannot name; the program's own leaks are checked by the
+    // in-process tests, so the child only stops on memory errors.
+    return StartChild(arguments, {x.displayVariable(), "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=",
+                                  "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
 }
 
 // The credits logo stands over black from the first frame: once it shows,

@@ -131,7 +131,23 @@ std::vector<unsigned char> XvfbSession::Grab(int x, int y, int width, int height
 }
 
 bool XvfbSession::SendKey(Window window, const std::string& key) {
-    return RunCommand({"xdotool", "key", "--window", std::to_string(window), key}, {displayVariable()}, 10) == 0;
+    const KeySym symbol = XStringToKeysym(key.c_str());
+    const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display_, symbol);
+    if (code == 0) return false;
+    XEvent event = {};
+    event.xkey.display = display_;
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(display_);
+    event.xkey.subwindow = None;
+    event.xkey.time = CurrentTime;
+    event.xkey.same_screen = True;
+    event.xkey.keycode = code;
+    event.xkey.type = KeyPress;
+    bool sent = XSendEvent(display_, window, True, KeyPressMask, &event) != 0;
+    event.xkey.type = KeyRelease;
+    sent = XSendEvent(display_, window, True, KeyReleaseMask, &event) != 0 && sent;
+    XSync(display_, False);
+    return sent;
 }
 
 void XvfbSession::SendDeleteWindow(Window window) {

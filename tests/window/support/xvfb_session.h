@@ -40,8 +40,7 @@ public:
     // RGB of a rectangle of the root window, top row first.
     std::vector<unsigned char> Grab(int x, int y, int width, int height);
 
-    // Key press and release through the XTEST-free path the tools use: xdotool
-    // with --window, which delivers straight to that window.
+    // A key press and release sent straight to the window, whatever has the focus.
     bool SendKey(Window window, const std::string& key);
     // What a window manager does when the user clicks the close box.
     void SendDeleteWindow(Window window);
