@@ -1,5 +1,11 @@
 #include "capture/show_reset.h"
 
+#include "assets/asset_loader.h"
+#include "particles/random_sequence.h"
 #include "timeline/sequencer.h"
 
-void ResetShowState() { SetTimelineHooks(nullptr); }
+void ResetShowState() {
+    SetTimelineHooks(nullptr);
+    ResetRandomSequence();  // the random cloud is drawn from the sequence's start
+    ResetAssets();          // InitGraphics loads them again into the capture's context
+}
