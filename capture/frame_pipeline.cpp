@@ -122,10 +122,13 @@ void RunVideoWriter() {
 }  // namespace
 
 int DefaultPngThreads() {
-    // One core stays with the drawing thread (and Mesa's own rasteriser threads).
-    const unsigned cores = std::thread::hardware_concurrency();
-    if (cores <= 2) return 1;
-    return static_cast<int>(cores - 1 < 12 ? cores - 1 : 12);
+    // The drawing thread and Mesa's few rasteriser threads keep five cores; the
+    // rest encode. Drawing the swarm is the slower side, so more encoders than
+    // that would only take cores from it.
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    const int encoders = cores - 5;
+    if (encoders < 2) return 2;
+    return encoders > 12 ? 12 : encoders;
 }
 
 void FramePath(char* out, size_t outSize, const char* directory, uint64_t index) {

@@ -35,7 +35,7 @@ std::vector<std::string> FfmpegArguments(const VideoSettings& settings) {
     };
     if (settings.container == VideoContainer::kMatroska) {
         // Intra-only FFV1 with per-slice checksums: every frame exact and on its own.
-        args.insert(args.end(), {"-c:v", "ffv1", "-level", "3", "-g", "1", "-slices", "16", "-slicecrc", "1",
+        args.insert(args.end(), {"-c:v", "ffv1", "-level", "3", "-g", "1", "-slices", "24", "-slicecrc", "1",
                                  "-pix_fmt", "bgr0", "-c:a", "flac", "-f", "matroska"});
     } else {
         args.insert(args.end(), {"-c:v", "libx264", "-preset", "fast", "-crf", "18", "-pix_fmt", "yuv420p",
