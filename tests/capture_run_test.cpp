@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -171,6 +172,21 @@ TEST(CaptureRun, MissingFfmpegIsReportedBeforeAnyWork) {
     EXPECT_TRUE(ListDirectory(tmp.path).empty()) << "not even the frame directory is made";
 }
 
+TEST(CaptureRun, FailingFfmpegIsAFailureAndLeavesNoVideo) {
+    TempDir tmp;
+    const std::string bin = tmp.path + "/bin";
+    mkdir(bin.c_str(), 0755);
+    std::ofstream(bin + "/ffmpeg") << "#!/bin/sh\necho 'this ffmpeg refuses' >&2\nexit 3\n";
+    chmod((bin + "/ffmpeg").c_str(), 0755);
+    const char* path = std::getenv("PATH");
+    const ProgramRun run = RunIntro({"--video", tmp.path + "/show.mp4", "--seconds", "2"},
+                                    {"PATH=" + bin + ":" + (path != nullptr ? path : "/usr/bin:/bin"), "TMPDIR=" + tmp.path});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errorText.find("this ffmpeg refuses"), std::string::npos) << "ffmpeg's own words are shown";
+    EXPECT_NE(run.errorText.find("quenmar-intro: ffmpeg"), std::string::npos) << run.errorText;
+    EXPECT_EQ(ListDirectory(tmp.path), std::vector<std::string>{"bin"}) << "no video, no temporary files";
+}
+
 // ffprobe's view of a file: one map per stream, and the container's as "format".
 std::vector<std::map<std::string, std::string>> Probe(const std::string& path) {
     const std::string text = RunAndRead({"ffprobe", "-v", "error", "-count_frames", "-show_entries",
@@ -216,7 +232,8 @@ TEST(CaptureRun, VideoHasPictureAndSoundOfTheRightShape) {
         SCOPED_TRACE(c.name);
         TempDir tmp;
         const std::string path = tmp.path + "/" + c.name;
-        const ProgramRun run = RunIntro({"--video", path, "--fps", "25", "--seconds", "1.2"});
+        // The sound goes through a temporary WAV, which must be gone afterwards.
+        const ProgramRun run = RunIntro({"--video", path, "--fps", "25", "--seconds", "1.2"}, {"TMPDIR=" + tmp.path});
         ASSERT_EQ(run.exitCode, 0) << run.errorText;
         EXPECT_EQ(ListDirectory(tmp.path), std::vector<std::string>{c.name}) << "no temporary files left";
         std::map<std::string, std::string> video, audio, format;
