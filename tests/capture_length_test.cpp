@@ -3,6 +3,8 @@
 // replayed on the manual clock at the capture's frame times.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/view.h"
 #include "capture/capture_options.h"
 #include "capture/show_reset.h"
@@ -46,6 +48,10 @@ TEST_P(CaptureLengthTest, DefaultLengthEndsJustAfterOneTripAroundTheRing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, CaptureLengthTest,
-                         ::testing::Values(FrameRate{60, 1}, FrameRate{30000, 1001}, FrameRate{25, 1}));
+                         ::testing::Values(FrameRate{60, 1}, FrameRate{30000, 1001}, FrameRate{25, 1}),
+                         [](const ::testing::TestParamInfo<FrameRate>& info) {
+                             return std::to_string(info.param.numerator) + "_" +
+                                    std::to_string(info.param.denominator) + "fps";
+                         });
 
 }  // namespace
