@@ -49,9 +49,9 @@ TEST_P(CaptureLengthTest, DefaultLengthEndsJustAfterOneTripAroundTheRing) {
 
 INSTANTIATE_TEST_SUITE_P(Rates, CaptureLengthTest,
                          ::testing::Values(FrameRate{60, 1}, FrameRate{30000, 1001}, FrameRate{25, 1}),
-                         [](const ::testing::TestParamInfo<FrameRate>& info) {
-                             return std::to_string(info.param.numerator) + "_" +
-                                    std::to_string(info.param.denominator) + "fps";
+                         [](const ::testing::TestParamInfo<FrameRate>& rateInfo) {
+                             return std::to_string(rateInfo.param.numerator) + "_" +
+                                    std::to_string(rateInfo.param.denominator) + "fps";
                          });
 
 }  // namespace
