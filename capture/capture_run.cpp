@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,7 +39,16 @@ struct CaptureRunState {
 
 CaptureRunState run = {};
 
-void NoteStopSignal(int signal) { stopSignal = signal; }
+// The first Ctrl-C ends the capture after the frame in hand, with every file
+// complete; a second one ends the program at once.
+void NoteStopSignal(int signal) {
+    if (stopSignal != 0) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
+    stopSignal = signal;
+}
 
 void CatchStopSignals() {
     stopSignal = 0;
@@ -119,7 +129,19 @@ struct Outputs {
     std::string videoPath;
 };
 
+// The video's file first: a name that cannot be written stops the capture
+// before the frame directory is made.
 int PrepareOutputs(const CaptureOptions& options, Outputs* out) {
+    if (options.videoPath != nullptr) {
+        out->videoPath = options.videoPath;
+        struct stat info = {};
+        if (stat(options.videoPath, &info) == 0 && S_ISDIR(info.st_mode)) return CantCreate(out->videoPath, EISDIR);
+        const std::string partial = out->videoPath + ".part";
+        const int fd = open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0) return CantCreate(out->videoPath, errno);
+        close(fd);
+        out->videoPartPath = partial;
+    }
     if (options.directory != nullptr) {
         const std::string dir = options.directory;
         const int error = MakeDirectories(dir);
@@ -135,15 +157,6 @@ int PrepareOutputs(const CaptureOptions& options, Outputs* out) {
         if (fd < 0) return CantCreate(pattern, errno);
         close(fd);
         out->wavPath = name.data();
-    }
-    if (options.videoPath != nullptr) {
-        out->videoPath = options.videoPath;
-        struct stat info = {};
-        if (stat(options.videoPath, &info) == 0 && S_ISDIR(info.st_mode)) return CantCreate(out->videoPath, EISDIR);
-        out->videoPartPath = out->videoPath + ".part";
-        const int fd = open(out->videoPartPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0) return CantCreate(out->videoPath, errno);
-        close(fd);
     }
     return 0;
 }

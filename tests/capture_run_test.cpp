@@ -142,6 +142,7 @@ TEST(CaptureRun, BadInputGivesItsExitCodeAndNoFiles) {
         {{"--video", "@/missing-dir/show.mp4", "--seconds", "0.1"}, 73},
         {{"--video", "@/a-directory.mp4", "--seconds", "0.1"}, 73},
         {{"--video", "/proc/quenmar.mkv", "--seconds", "0.1"}, 73},
+        {{"--capture", "@/frames", "--video", "@/missing-dir/show.mkv", "--seconds", "0.1"}, 73},
     };
     const std::vector<std::string> before = ListDirectory(tmp.path);
     for (const BadCase& c : cases) {
