@@ -181,6 +181,14 @@ void PrintSummary(const CaptureOptions& options, const Outputs& out, uint64_t do
     }
     if (videoWritten) where += (where.empty() ? "" : ", ") + out.videoPath;
     if (where.empty()) where = "nothing";
+    if (options.directory != nullptr) {
+        char next[4096];
+        FramePath(next, sizeof next, options.directory, done);
+        struct stat info = {};
+        if (stat(next, &info) == 0) {
+            std::fprintf(stderr, "quenmar-intro: note: %s and later frames are left from an earlier capture\n", next);
+        }
+    }
     if (stopped) {
         std::fprintf(stderr, "quenmar-intro: capture stopped after %llu of %llu frames (%.3f s of show); written: %s\n",
                      static_cast<unsigned long long>(done), static_cast<unsigned long long>(total), exactTime,
