@@ -88,7 +88,12 @@ uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1]
 pid_t StartIntro(const std::vector<std::string>& args, const std::string& errorPath, const EnvChanges& env) {
     std::vector<std::string> full = {QUENMAR_BINARY};
     full.insert(full.end(), args.begin(), args.end());
-    return Spawn(full, "/dev/null", errorPath, env, false);
+    // In a sanitizer build the GL driver, unloaded at exit, leaves allocations
+    // that LeakSanitizer cannot name; the capture's own memory is checked by the
+    // in-process tests, so the program only stops on memory errors.
+    EnvChanges changes = {"ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};
+    changes.insert(changes.end(), env.begin(), env.end());
+    return Spawn(full, "/dev/null", errorPath, changes, false);
 }
 
 int WaitIntro(pid_t child) {

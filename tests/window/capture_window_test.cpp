@@ -18,7 +18,8 @@ TEST(CaptureWindowTest, CapturesOnADesktopWithoutShowingAWindow) {
     TempDir tmp;
     const std::string dir = tmp.path() + "/frames";
     ChildProcess capture = StartChild({QUENMAR_BINARY, "--capture", dir, "--seconds", "20"},
-                                      {x.displayVariable(), "SDL_VIDEODRIVER=", "WAYLAND_DISPLAY="});
+                                      {x.displayVariable(), "SDL_VIDEODRIVER=", "WAYLAND_DISPLAY=",
+                                       "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
     // While it draws, its window exists (it runs on the desktop's driver) but is
     // never mapped.
     int looksAtWindow = 0;
