@@ -23,7 +23,6 @@ struct FramebufferCalls {
 };
 
 struct OffscreenState {
-    int videoStarted;
     SDL_Window* window;
     SDL_GLContext context;
     FramebufferCalls calls;
@@ -35,6 +34,11 @@ struct OffscreenState {
 };
 
 OffscreenState target = {};
+
+// Set once the capture has brought the video subsystem up, and never reset: it
+// stays up for the rest of the process, because shutting it down unloads the GL
+// driver, which leaves its allocations behind and loads again for the next capture.
+int videoStarted = 0;
 
 constexpr const char* kRasteriserThreads = "4";
 
@@ -118,8 +122,10 @@ int OpenOffscreenTarget(int32_t width, int32_t height) {
     CloseOffscreenTarget();
     target.width = width;
     target.height = height;
-    if (StartVideo() != 0) return Fail("no video driver for the capture");
-    target.videoStarted = 1;
+    if (!videoStarted) {
+        if (StartVideo() != 0) return Fail("no video driver for the capture");
+        videoStarted = 1;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
@@ -166,11 +172,10 @@ void CloseOffscreenTarget() {
         SDL_GL_DeleteContext(target.context);
     }
     if (target.window != nullptr) SDL_DestroyWindow(target.window);
-    if (target.videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     target = {};
 }
 
 const char* OffscreenVideoDriver() {
-    const char* name = target.videoStarted ? SDL_GetCurrentVideoDriver() : nullptr;
+    const char* name = videoStarted ? SDL_GetCurrentVideoDriver() : nullptr;
     return name != nullptr ? name : "";
 }

@@ -14,8 +14,9 @@ int OpenOffscreenTarget(int32_t width, int32_t height);
 // alpha that carries nothing), bottom row first: the framebuffer's own layout.
 void ReadOffscreenFrame(uint8_t* pixels);
 
-// Releases the framebuffer object, the context and the window.
+// Releases the framebuffer object, the context and the window. The video
+// subsystem stays up for the next capture.
 void CloseOffscreenTarget();
 
-// The video driver SDL ended up with ("offscreen", "x11", ...), or "" when closed.
+// The video driver SDL ended up with ("offscreen", "x11", ...), or "" before any capture.
 const char* OffscreenVideoDriver();
