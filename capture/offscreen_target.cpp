@@ -35,9 +35,10 @@ struct OffscreenState {
 
 OffscreenState target = {};
 
-// Set once the capture has brought the video subsystem up, and never reset: it
-// stays up for the rest of the process, because shutting it down unloads the GL
-// driver, which leaves its allocations behind and loads again for the next capture.
+// Set once the capture has brought the video subsystem and the GL library up,
+// and never reset: both stay for the rest of the process. Unloading the GL
+// driver (as destroying SDL's last GL window would) leaves its allocations
+// behind, and the next capture would only load it again.
 int videoStarted = 0;
 
 constexpr const char* kRasteriserThreads = "4";
@@ -124,6 +125,7 @@ int OpenOffscreenTarget(int32_t width, int32_t height) {
     target.height = height;
     if (!videoStarted) {
         if (StartVideo() != 0) return Fail("no video driver for the capture");
+        if (SDL_GL_LoadLibrary(nullptr) != 0) return Fail("no GL library for the capture");
         videoStarted = 1;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
