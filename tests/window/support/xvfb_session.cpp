@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -19,6 +20,15 @@ bool DisplayNumberFree(int number) {
 }
 
 int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+// The pid in the server's lock file. Two sessions that tried the same number
+// at once both connect to the one server that won; only the winner owns it.
+pid_t LockOwner(int number) {
+    std::ifstream lock("/tmp/.X" + std::to_string(number) + "-lock");
+    long pid = -1;
+    lock >> pid;
+    return static_cast<pid_t>(pid);
+}
 
 }  // namespace
 
@@ -36,6 +46,10 @@ XvfbSession::XvfbSession(const std::string& screen) {
         while (display_ == nullptr && std::chrono::steady_clock::now() < deadline && ChildRunning(server_)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             display_ = XOpenDisplay(name_.c_str());
+        }
+        if (display_ != nullptr && LockOwner(number) != server_.pid) {
+            XCloseDisplay(display_);
+            display_ = nullptr;
         }
         if (display_ == nullptr) server_ = ChildProcess();
     }
