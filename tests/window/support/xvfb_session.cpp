@@ -5,7 +5,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <filesystem>
@@ -14,10 +17,6 @@
 
 namespace {
 
-bool DisplayNumberFree(int number) {
-    return !std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock") &&
-           !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number));
-}
 
 int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
 
@@ -28,6 +27,16 @@ pid_t LockOwner(int number) {
     long pid = -1;
     lock >> pid;
     return static_cast<pid_t>(pid);
+}
+
+// Free, or held by a server that was killed before it could clean up: Xvfb
+// takes over such a stale lock and socket itself.
+bool DisplayNumberFree(int number) {
+    if (!std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) {
+        return !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number));
+    }
+    const pid_t owner = LockOwner(number);
+    return owner > 0 && kill(owner, 0) != 0 && errno == ESRCH;
 }
 
 }  // namespace
@@ -57,7 +66,9 @@ XvfbSession::XvfbSession(const std::string& screen) {
 
 XvfbSession::~XvfbSession() {
     if (display_ != nullptr) XCloseDisplay(display_);
-    // server_'s destructor ends Xvfb.
+    // Asked to end, Xvfb removes its lock file and socket; killed, it leaves
+    // them behind in /tmp. server_'s destructor kills it if it does not end.
+    if (server_.pid > 0 && kill(server_.pid, SIGTERM) == 0) WaitForChild(server_, 5);
 }
 
 std::vector<Window> XvfbSession::TopLevelWindows() {
