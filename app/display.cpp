@@ -53,10 +53,26 @@ constexpr const char* kErrorTexts[] = {
     "Couldn't set unsupported mode",           // 265
 };
 
+// SDL falls back on its offscreen or dummy driver when no display server
+// answers. Their windows are seen by nobody: without a display the intro stops
+// here, as it does where no window class can be had, unless SDL_VIDEODRIVER
+// asks for such a driver by name (the headless tests do).
+bool UnseenVideoDriver() {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (asked != nullptr && asked[0] != '\0') return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+}
+
 int RegisterVideo() {
     if (videoRegistered) return 1;
     videoRegistered = 1;
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? 1 : kErrorRegisterClass;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return kErrorRegisterClass;
+    if (UnseenVideoDriver()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return kErrorRegisterClass;
+    }
+    return 1;
 }
 
 // Double-buffered RGBA of colourBits colour bits with a 16-bit depth buffer.

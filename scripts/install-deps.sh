@@ -12,6 +12,7 @@ packages=(
   # tests: a real X server, window tools, video probing, install checks
   xvfb xauth x11-utils xfonts-base xdotool ffmpeg imagemagick sox
   desktop-file-utils appstream man-db dpkg-dev file
+  valgrind clang-14  # memcheck over the show and the fuzz targets
 )
 
 sudo=""

@@ -5,20 +5,39 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace {
 
-bool DisplayNumberFree(int number) {
-    return !std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock") &&
-           !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number));
-}
 
 int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+// The pid in the server's lock file. Two sessions that tried the same number
+// at once both connect to the one server that won; only the winner owns it.
+pid_t LockOwner(int number) {
+    std::ifstream lock("/tmp/.X" + std::to_string(number) + "-lock");
+    long pid = -1;
+    lock >> pid;
+    return static_cast<pid_t>(pid);
+}
+
+// Free, or held by a server that was killed before it could clean up: Xvfb
+// takes over such a stale lock and socket itself.
+bool DisplayNumberFree(int number) {
+    if (!std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) {
+        return !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number));
+    }
+    const pid_t owner = LockOwner(number);
+    return owner > 0 && kill(owner, 0) != 0 && errno == ESRCH;
+}
 
 }  // namespace
 
@@ -37,13 +56,19 @@ XvfbSession::XvfbSession(const std::string& screen) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             display_ = XOpenDisplay(name_.c_str());
         }
+        if (display_ != nullptr && LockOwner(number) != server_.pid) {
+            XCloseDisplay(display_);
+            display_ = nullptr;
+        }
         if (display_ == nullptr) server_ = ChildProcess();
     }
 }
 
 XvfbSession::~XvfbSession() {
     if (display_ != nullptr) XCloseDisplay(display_);
-    // server_'s destructor ends Xvfb.
+    // Asked to end, Xvfb removes its lock file and socket; killed, it leaves
+    // them behind in /tmp. server_'s destructor kills it if it does not end.
+    if (server_.pid > 0 && kill(server_.pid, SIGTERM) == 0) WaitForChild(server_, 5);
 }
 
 std::vector<Window> XvfbSession::TopLevelWindows() {

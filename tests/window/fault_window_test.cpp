@@ -1,0 +1,222 @@
+// The real program under the faults a viewer's machine can throw at it: no
+// sound card, no display, a close request, a key or a signal in every scene and
+// during start-up, the focus lost and regained in every scene.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "window/support/child_process.h"
+#include "window/support/xvfb_session.h"
+
+namespace {
+
+constexpr const char* kTitle = "Quenmar#1 intro";
+
+using Clock = std::chrono::steady_clock;
+
+void Pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+template <typename Condition>
+bool WaitUntil(Condition condition, double seconds) {
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (Clock::now() > deadline) return false;
+        Pause(0.05);
+    }
+    return true;
+}
+
+// Sanitized builds stop on memory errors only: the GL driver, unloaded at exit,
+// leaves allocations LeakSanitizer cannot name.
+std::vector<std::string> IntroEnvironment(const XvfbSession& x, const char* audio = "SDL_AUDIODRIVER=dummy") {
+    return {x.displayVariable(), audio, "SDL_VIDEODRIVER=", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};
+}
+
+// The upper left of the view: black through the credits and the rising half of
+// the flash, the green background from the flash's midpoint on.
+int BackgroundLit(XvfbSession& x, int originX = 0, int originY = 0) {
+    return CountLit(x.Grab(originX + 10, originY + 80, 80, 20));
+}
+// The credits logo.
+int CreditsLogoLit(XvfbSession& x, int originX = 0, int originY = 0) {
+    return CountLit(x.Grab(originX + 110, originY + 106, 450, 150));
+}
+
+// Moments of the show counted from the window's appearance: the credits, the
+// logo flash's rising half, the particle scene.
+enum class Moment { kStartUp, kCredits, kLogoFlash, kParticles };
+double SecondsInto(Moment m) {
+    switch (m) {
+        case Moment::kStartUp: return 0;
+        case Moment::kCredits: return 1;
+        case Moment::kLogoFlash: return 24.5;
+        case Moment::kParticles: return 32;
+    }
+    return 0;
+}
+const char* Name(Moment m) {
+    switch (m) {
+        case Moment::kStartUp: return "StartUp";
+        case Moment::kCredits: return "Credits";
+        case Moment::kLogoFlash: return "LogoFlash";
+        case Moment::kParticles: return "Particles";
+    }
+    return "";
+}
+
+enum class Way { kEscape, kF12, kCloseBox, kTerminate, kInterrupt };
+const char* Name(Way w) {
+    switch (w) {
+        case Way::kEscape: return "Escape";
+        case Way::kF12: return "F12";
+        case Way::kCloseBox: return "CloseBox";
+        case Way::kTerminate: return "SIGTERM";
+        case Way::kInterrupt: return "SIGINT";
+    }
+    return "";
+}
+
+struct CloseCase {
+    Way way;
+    Moment moment;
+};
+
+class CloseInEverySceneTest : public ::testing::TestWithParam<CloseCase> {};
+
+TEST_P(CloseInEverySceneTest, RunsTheCloseSequenceAndEndsWithZero) {
+    const CloseCase c = GetParam();
+    XvfbSession x("640x480x16");
+    ASSERT_TRUE(x.ok());
+    ChildProcess intro = StartChild({QUENMAR_BINARY}, IntroEnvironment(x));
+    const Window window = x.WaitForWindow(kTitle, 20);
+    ASSERT_NE(window, 0u) << ReadWholeFile(intro.stderrPath);
+    const auto shown = Clock::now();
+    if (c.moment != Moment::kStartUp) {
+        std::this_thread::sleep_until(shown + std::chrono::duration<double>(SecondsInto(c.moment)));
+        ASSERT_TRUE(ChildRunning(intro));
+        if (c.moment == Moment::kCredits) {
+            EXPECT_TRUE(WaitUntil([&] { return CreditsLogoLit(x) > 2000; }, 10)) << "the credits";
+        }
+        if (c.moment == Moment::kParticles) {
+            EXPECT_TRUE(WaitUntil([&] { return BackgroundLit(x) > 1000; }, 10)) << "the particle scene";
+        }
+    }
+    switch (c.way) {
+        case Way::kEscape: ASSERT_TRUE(x.SendKey(window, "Escape")); break;
+        case Way::kF12: ASSERT_TRUE(x.SendKey(window, "F12")); break;
+        case Way::kCloseBox: x.SendDeleteWindow(window); break;
+        case Way::kTerminate: ASSERT_EQ(kill(intro.pid, SIGTERM), 0); break;
+        case Way::kInterrupt: ASSERT_EQ(kill(intro.pid, SIGINT), 0); break;
+    }
+    EXPECT_EQ(WaitForChild(intro, 20), 0) << ReadWholeFile(intro.stderrPath);
+    EXPECT_FALSE(x.WindowExists(window)) << "the window is gone";
+}
+
+std::vector<CloseCase> AllCloseCases() {
+    std::vector<CloseCase> cases;
+    for (Way w : {Way::kEscape, Way::kF12, Way::kCloseBox, Way::kTerminate, Way::kInterrupt}) {
+        for (Moment m : {Moment::kStartUp, Moment::kCredits, Moment::kLogoFlash, Moment::kParticles}) {
+            cases.push_back({w, m});
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWayEachScene, CloseInEverySceneTest, ::testing::ValuesIn(AllCloseCases()),
+                         [](const ::testing::TestParamInfo<CloseCase>& param) {
+                             return std::string(Name(param.param.way)) + "In" + Name(param.param.moment);
+                         });
+
+class FocusInEverySceneTest : public ::testing::TestWithParam<Moment> {};
+
+// Windowed on a larger screen, so that another window can take the focus.
+TEST_P(FocusInEverySceneTest, InactiveDrawsNothingAndTheShowResumes) {
+    const Moment moment = GetParam();
+    XvfbSession x("1280x1024x24");
+    ASSERT_TRUE(x.ok());
+    ChildProcess intro = StartChild({QUENMAR_BINARY, "--windowed"}, IntroEnvironment(x));
+    const Window window = x.WaitForWindow(kTitle, 20);
+    ASSERT_NE(window, 0u) << ReadWholeFile(intro.stderrPath);
+    const auto shown = Clock::now();
+    const WindowGeometry g = x.Geometry(window);
+    std::this_thread::sleep_until(shown + std::chrono::duration<double>(SecondsInto(moment)));
+
+    const Window other = x.TakeFocus();
+    Pause(0.5);
+    const std::vector<unsigned char> still = x.Grab(g.x, g.y, g.width, g.height);
+    Pause(1.5);
+    EXPECT_EQ(x.Grab(g.x, g.y, g.width, g.height), still) << "no frame is drawn while inactive";
+    x.GiveFocus(window);
+    // Drawing again: the picture moves on.
+    EXPECT_TRUE(WaitUntil([&] { return x.Grab(g.x, g.y, g.width, g.height) != still; }, 5)) << "drawing again";
+    EXPECT_TRUE(ChildRunning(intro));
+    ASSERT_TRUE(x.SendKey(window, "Escape"));
+    EXPECT_EQ(WaitForChild(intro, 20), 0) << ReadWholeFile(intro.stderrPath);
+    x.DestroyWindow(other);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachScene, FocusInEverySceneTest,
+                         ::testing::Values(Moment::kCredits, Moment::kLogoFlash, Moment::kParticles),
+                         [](const ::testing::TestParamInfo<Moment>& param) { return std::string(Name(param.param)); });
+
+// The show's clock runs on while the window is inactive: the first credits page,
+// lit when the focus goes, has had its whole flash by the time the focus comes
+// back 6 s later, so the first frame drawn then ends it and the next page rises
+// from black. Had the clock stood still, the page would go on where it was.
+TEST(FaultWindowTest, ShowClockRunsOnWhileInactive) {
+    XvfbSession x("1280x1024x24");
+    ASSERT_TRUE(x.ok());
+    ChildProcess intro = StartChild({QUENMAR_BINARY, "--windowed"}, IntroEnvironment(x));
+    const Window window = x.WaitForWindow(kTitle, 20);
+    ASSERT_NE(window, 0u) << ReadWholeFile(intro.stderrPath);
+    const WindowGeometry g = x.Geometry(window);
+    // The start of "Vorlask proudly presents", left of every later page's lines.
+    const auto firstPageLit = [&] { return CountLit(x.Grab(g.x + 180, g.y + 257, 70, 11)); };
+    ASSERT_TRUE(WaitUntil([&] { return firstPageLit() > 60; }, 10)) << "the first page";
+    const Window other = x.TakeFocus();
+    Pause(6);
+    EXPECT_GT(firstPageLit(), 60) << "the last frame drawn stays on screen";
+    x.GiveFocus(window);
+    EXPECT_TRUE(WaitUntil([&] { return firstPageLit() == 0; }, 1)) << "the first page is over at once";
+    ASSERT_TRUE(x.SendKey(window, "Escape"));
+    EXPECT_EQ(WaitForChild(intro, 20), 0);
+    x.DestroyWindow(other);
+}
+
+// No sound card: the audio device does not open, and the show runs silently,
+// through the credits into the particle scene, and closes as ever.
+TEST(FaultWindowTest, NoAudioDeviceGivesASilentShow) {
+    XvfbSession x("640x480x16");
+    ASSERT_TRUE(x.ok());
+    ChildProcess intro = StartChild({QUENMAR_BINARY}, IntroEnvironment(x, "SDL_AUDIODRIVER=no-such-driver"));
+    const Window window = x.WaitForWindow(kTitle, 20);
+    ASSERT_NE(window, 0u) << ReadWholeFile(intro.stderrPath);
+    EXPECT_TRUE(WaitUntil([&] { return CreditsLogoLit(x) > 2000; }, 10));
+    EXPECT_TRUE(WaitUntil([&] { return BackgroundLit(x) > 1000; }, 45)) << "the particle scene";
+    ASSERT_TRUE(x.SendKey(window, "F12"));
+    EXPECT_EQ(WaitForChild(intro, 20), 0) << ReadWholeFile(intro.stderrPath);
+}
+
+// No display at all: no X server, no Wayland, and no driver asked for by name.
+// The first step fails with its code's text; nothing waits for a box nobody sees.
+class NoDisplayTest : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(NoDisplayTest, Code255OnStandardErrorAndExitOne) {
+    std::vector<std::string> argv = {QUENMAR_BINARY};
+    for (const std::string& a : GetParam()) argv.push_back(a);
+    ChildProcess intro = StartChild(argv, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy",
+                                           "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
+    EXPECT_EQ(WaitForChild(intro, 20), 1);
+    EXPECT_NE(ReadWholeFile(intro.stderrPath).find("quenmar-intro: Couldn't register window class\n"),
+              std::string::npos)
+        << ReadWholeFile(intro.stderrPath);
+}
+
+INSTANTIATE_TEST_SUITE_P(FullscreenAndWindowed, NoDisplayTest,
+                         ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"--windowed"}));
+
+}  // namespace
