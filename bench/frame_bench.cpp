@@ -35,7 +35,7 @@ constexpr SceneMoment kMoments[] = {
 };
 
 // Frames of the replay that leads to a moment: coarse, the drawing costs nothing.
-constexpr uint32_t kReplayFrameMs = 17;
+constexpr uint32_t kReplayFrameMs = 40;
 
 void GoTo(const SceneMoment& moment) {
     ReplayShowTo(moment.showMs, kReplayFrameMs);
@@ -61,25 +61,42 @@ void BM_Empty(benchmark::State& state) {
     }
 }
 
-void BM_Intro(benchmark::State& state, const SceneMoment* moment) {
-    GoTo(*moment);
-    for (auto _ : state) DrawIntroFrame();
+// With a 1x1 scissor (the "calls" benchmarks) hardly a pixel is filled: what
+// is left is the cost of the drawing calls, where the intro and its floor differ.
+void ScissorFor(bool calls) {
+    if (!calls) return;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
 }
 
-void BM_Floor(benchmark::State& state, const SceneMoment* moment) {
+void BM_Intro(benchmark::State& state, const SceneMoment* moment, bool calls) {
     GoTo(*moment);
+    ScissorFor(calls);
+    for (auto _ : state) DrawIntroFrame();
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void BM_Floor(benchmark::State& state, const SceneMoment* moment, bool calls) {
+    GoTo(*moment);
+    ScissorFor(calls);
     for (auto _ : state) DrawFloorFrame(moment->floor);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void RegisterAll() {
     benchmark::RegisterBenchmark("empty", BM_Empty)->Unit(benchmark::kMillisecond)->UseRealTime();
     for (const SceneMoment& moment : kMoments) {
-        benchmark::RegisterBenchmark((std::string(moment.name) + "/intro").c_str(), BM_Intro, &moment)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark((std::string(moment.name) + "/floor").c_str(), BM_Floor, &moment)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+        for (bool calls : {false, true}) {
+            const std::string suffix = calls ? "-calls" : "";
+            benchmark::RegisterBenchmark((std::string(moment.name) + "/intro" + suffix).c_str(), BM_Intro, &moment,
+                                         calls)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+            benchmark::RegisterBenchmark((std::string(moment.name) + "/floor" + suffix).c_str(), BM_Floor, &moment,
+                                         calls)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
     }
 }
 

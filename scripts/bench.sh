@@ -19,7 +19,7 @@ export SDL_AUDIODRIVER=dummy
 intro="$build/quenmar-intro"
 b="$build/bench"
 rows=()
-row() { rows+=("$(printf '%-44s %-12s %-10s %s' "$1" "$2" "$3" "$4")"); }
+row() { rows+=("$(printf '%-46s %-9s %-9s %s' "$1" "$2" "$3" "$4")"); }
 now() { date +%s.%N; }
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 met() { awk "BEGIN { print ($1) ? \"met\" : \"not met\" }"; }
@@ -33,23 +33,36 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //')
 echo "Machine: $(nproc) CPUs, $cpu; ${gl_line:-GL unknown}; load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 
-# 1. Frame cost: each scene against its floor and against an empty frame.
+# 1. Frame cost: each scene against its floor and against an empty frame. The
+#    main figures rasterise on one thread (LP_NUM_THREADS=0), so that the whole
+#    cost of a frame is on the clock and the ratio holds still; the "calls" rows
+#    fill one pixel only, which leaves the cost of the drawing calls; the last
+#    row of a scene is as the program runs, with llvmpipe's threads (noisier).
 if [ -x "$b/quenmar_frame_bench" ]; then
   echo "frames..." >&2
-  SDL_VIDEODRIVER=offscreen "$b/quenmar_frame_bench" --benchmark_format=csv --benchmark_min_time=0.3 \
-    --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true \
-    --benchmark_report_aggregates_only=true 2>/dev/null >"$work/frames.csv"
-  median() { awk -F, -v n="\"$1/real_time_median\"" '$1 == n { print $3 }' "$work/frames.csv"; }
-  empty=$(median empty)
+  frames() {
+    SDL_VIDEODRIVER=offscreen "$b/quenmar_frame_bench" --benchmark_format=csv --benchmark_min_time=0.3 \
+      --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true \
+      --benchmark_report_aggregates_only=true "$@" 2>/dev/null
+  }
+  LP_NUM_THREADS=0 frames >"$work/frames1.csv"
+  frames --benchmark_filter='^(empty|[a-z]+/(intro|floor))$' >"$work/frames.csv"
+  median() { awk -F, -v n="\"$2/real_time_median\"" '$1 == n { print $3 }' "$work/$1"; }
+  empty1=$(median frames1.csv empty)
   for scene in credits logo particles; do
-    intro_ms=$(median "$scene/intro")
-    floor_ms=$(median "$scene/floor")
+    intro1=$(median frames1.csv "$scene/intro"); floor1=$(median frames1.csv "$scene/floor")
+    calls=$(median frames1.csv "$scene/intro-calls"); floorCalls=$(median frames1.csv "$scene/floor-calls")
+    intro=$(median frames.csv "$scene/intro"); floor=$(median frames.csv "$scene/floor")
     same=$(awk -v s="$scene" '$1 == "floor" && $2 == s { print $3 }' "$work/check")
     goal="-"; state="-"
-    if [ "$scene" = particles ]; then goal="<= 1.10"; state=$(met "$intro_ms / $floor_ms <= 1.10"); fi
-    row "1. $scene frame / floor (same pixels: ${same:-?})" "$(calc %.3f "$intro_ms / $floor_ms")" "$goal" "$state"
-    row "   $scene frame / empty frame" "$(calc %.2f "$intro_ms / $empty")" "-" \
-      "$(calc '%.3f ms vs %.3f ms floor, %.3f ms empty' "$intro_ms, $floor_ms, $empty")"
+    if [ "$scene" = particles ]; then goal="<= 1.10"; state=$(met "$intro1 / $floor1 <= 1.10"); fi
+    row "1. $scene frame / floor" "$(calc %.3f "$intro1 / $floor1")" "$goal" \
+      "$state ($(calc '%.3f ms vs %.3f ms; floor pixels ' "$intro1, $floor1")${same:-?})"
+    row "   $scene frame / empty frame" "$(calc %.2f "$intro1 / $empty1")" "-" "$(calc '%.3f ms empty' "$empty1")"
+    row "   $scene drawing calls / floor's" "$(calc %.2f "$calls / $floorCalls")" "-" \
+      "$(calc '%.3f ms vs %.3f ms, 1x1 scissor' "$calls, $floorCalls")"
+    row "   $scene frame / floor, llvmpipe threads" "$(calc %.3f "$intro / $floor")" "-" \
+      "$(calc '%.3f ms vs %.3f ms' "$intro, $floor")"
   done
 else
   row "1. frame cost" "n/a" "<= 1.10" "not available: the scenes are not in this tree"
@@ -115,5 +128,5 @@ read -r _ _ secs _ active _ inactive < <("$b/quenmar_process_bench" inactive "$i
 row "6. CPU inactive / active (5 s each, Xvfb)" "$(calc %.4f "$inactive / $active")" "0" \
   "$(calc '%.3f CPU s inactive, %.3f CPU s active in %.0f s' "$inactive, $active, $secs")"
 
-printf '%-44s %-12s %-10s %s\n' "Figure" "Ratio" "Goal" "Result"
+printf '%-46s %-9s %-9s %s\n' "Figure" "Ratio" "Goal" "Result"
 printf '%s\n' "${rows[@]}"
