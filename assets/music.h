@@ -2,6 +2,8 @@
 // device at 44100 Hz, repeating for as long as the show runs.
 #pragma once
 
+#include <cstdint>
+
 #include "assets/resource_block.h"
 
 // 0 when the audio output runs; 1 when the audio subsystem or device cannot be opened.
@@ -12,3 +14,14 @@ int PlayMusic(const ResourceBlock* block);
 
 // Releases the module and the audio device; safe whatever state music is in.
 void ShutdownMusic();
+
+// The bytes the player was handed for the module now loaded; null data and
+// size 0 while no module is loaded.
+struct MusicSource {
+    const void* data;
+    uint32_t size;
+};
+MusicSource CurrentMusicSource();
+
+// 1 while InitMusic's audio device is open.
+int IsMusicDeviceOpen();

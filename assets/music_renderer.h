@@ -14,4 +14,8 @@ MusicRenderer* OpenMusicRenderer(const void* data, uint32_t size, int32_t sample
 // returns the number rendered, which equals `frames` while the module repeats.
 size_t RenderMusic(MusicRenderer* renderer, int16_t* out, size_t frames);
 
+// How long one pass of the module lasts, from its start to where it goes
+// round again; 0 for a null renderer.
+double MusicPassSeconds(const MusicRenderer* renderer);
+
 void CloseMusicRenderer(MusicRenderer* renderer);

@@ -15,7 +15,24 @@ struct ColourFader {
     TickTimer stepTimer;
 };
 
+// Starts a flash from the colour already in the record, over `duration` ms.
+// The caller fills colour, target, alpha and duration first (duration at least
+// the 40 ms step). 0; 1 for a null record.
 int StartFader(ColourFader* fader);
+
+// One frame of the flash: 1 once its duration has passed (nothing drawn), else
+// takes at most one step and draws, through `content` in the flash colour or,
+// for null, as a large untextured quad 1 unit in front of the current matrix.
+// Leaves depth writes on, blending on with (GL_ONE, GL_ONE), the shade model smooth.
 int DrawFader(ColourFader* fader, void (*content)());
+
+// The two flashes of the show: load the preset (from black) and start it. 0.
 int StartCreditsFader();
 int StartLogoFader();
+
+// The two preset records, for the scenes that read their timers and for tests.
+ColourFader* CreditsFader();
+ColourFader* LogoFader();
+
+// Both records back to zero (never started), for a fresh show.
+void ResetFaders();

@@ -1,5 +1,30 @@
 // Scene 2: the swarm travels the shape ring over the pulsing background.
 #pragma once
 
+struct Morph;
+struct PointSet;
+
+// Builds the ring of seven shapes and starts the first morph, 0 -> 1. 0; 1 if
+// the word-mark shape cannot be allocated or the first morph does not start.
 int SetupParticleScene();
+
+// One frame: the pulse and the rotation step, the second logo, the pulsing
+// background, the swarm; after each reached shape and a ten-second hold, the next
+// morph of the ring. 0; 1 only if starting the next morph failed.
 int ParticleScene();
+
+inline constexpr int kShapeRingSize = 7;
+
+// What the scene has built and where it stands.
+const PointSet* ParticleShape(int index);  // null outside 0 to 6
+const Morph* ParticleMorph();
+int ParticleRingIndex();   // the shape the current morph heads for
+int ParticleShapeHeld();   // 1 from the frame the morph reports finished until the next starts
+float ParticlePulse();
+int ParticlePulseFalling();
+float ParticleXAngle();
+float ParticleYAngle();
+
+// Releases the ring and the morph and goes back to the state before the set-up,
+// for a fresh show.
+void ResetParticleScene();

@@ -1,0 +1,173 @@
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "assets/asset_loader.h"
+#include "particles/morph.h"
+#include "support/gl_feedback.h"
+#include "support/gl_test_context.h"
+#include "support/pixels.h"
+#include "timeline/colour_fader.h"
+#include "timeline/logo_scene.h"
+#include "timeline/particle_scene.h"
+#include "timeline/show_reset.h"
+#include "timeline/tick_source.h"
+
+namespace {
+
+constexpr uint32_t kStart = 70000;
+
+class LogoSceneTest : public GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        UseManualTickSource(kStart);
+        ResetShow();
+        ResetAssets();
+        ASSERT_EQ(LoadAssets(), 0);
+        // As the sequencer does on the frame on which the credits end.
+        StartLogoFader();
+        ASSERT_EQ(SetupParticleScene(), 0);
+    }
+    void TearDown() override {
+        ResetShow();
+        UseSystemTickSource();
+        glDisable(GL_BLEND);
+        glShadeModel(GL_FLAT);
+    }
+
+    // Ms since the flash started of the next 60 fps frame.
+    uint32_t Advance() {
+        elapsed += frames++ % 3 == 0 ? 16 : 17;
+        SetManualTicks(kStart + elapsed);
+        return elapsed;
+    }
+
+    // One frame as RenderFrame draws it.
+    int Frame() {
+        glClear(GL_COLOR_BUFFER_BIT);
+        glPushMatrix();
+        const int result = LogoScene();
+        glPopMatrix();
+        return result;
+    }
+
+    uint32_t elapsed = 0;
+    uint32_t frames = 0;
+};
+
+// The alphas of the polygons in drawing order, each run of equal alphas once.
+std::vector<float> AlphaRuns(const std::vector<FeedbackPrimitive>& primitives) {
+    std::vector<float> runs;
+    for (const FeedbackPrimitive& p : primitives) {
+        if (p.point || p.vertices.empty()) continue;
+        const float a = p.vertices.front().a;
+        if (runs.empty() || std::fabs(runs.back() - a) > 1e-4f) runs.push_back(a);
+    }
+    return runs;
+}
+
+TEST_F(LogoSceneTest, RisingHalfDrawsOnlyTheFlash) {
+    while (Advance() < 2984) {
+        ASSERT_EQ(Frame(), 0);
+        ASSERT_EQ(LogoBackgroundAlpha(), 0.0f);
+        // The particle scene is not run: nothing of it moves.
+        ASSERT_EQ(ParticleXAngle(), 0.0f);
+        ASSERT_EQ(ParticlePulse(), 0.0f);
+        ASSERT_EQ(ParticleMorph()->stepsTaken, 0);
+        if (elapsed % 500 < 17) {
+            SCOPED_TRACE(elapsed);
+            const float* c = LogoFader()->colour;
+            // One flat colour over the viewport, the bands black.
+            for (int x : {0, 200, 400, 639}) {
+                for (int y : {72, 240, 407}) {
+                    const Rgb p = ReadPixel(x, y);
+                    EXPECT_NEAR(p.r, std::fmin(c[0], 1.0f) * 255, 1.5);
+                    EXPECT_NEAR(p.g, std::fmin(c[1], 1.0f) * 255, 1.5);
+                    EXPECT_NEAR(p.b, std::fmin(c[2], 1.0f) * 255, 1.5);
+                }
+            }
+            EXPECT_EQ(ReadPixel(320, 30).g, 0);
+            EXPECT_EQ(ReadPixel(320, 450).g, 0);
+        }
+    }
+    // Near the peak, pale green: with a step every 50 ms, 59 of the 75 rising
+    // steps happen, so the flash peaks short of its target.
+    EXPECT_NEAR(LogoFader()->colour[1], 59 * 2.0f / 150, 1e-5f);
+    EXPECT_GT(ReadPixel(320, 240).g, 190);
+}
+
+TEST_F(LogoSceneTest, FallingHalfDrawsBackgroundLogoParticlesThenFlash) {
+    while (Advance() < 3000) Frame();
+    ASSERT_EQ(elapsed, 3000u);
+    // The first falling frame: a flash step is due, the layer comes in at 0.1.
+    const std::vector<FeedbackPrimitive> first = CaptureFeedback([this] { Frame(); });
+    EXPECT_FLOAT_EQ(LogoBackgroundAlpha(), 0.1f);
+    EXPECT_EQ(ParticleXAngle(), 2.0f);
+    EXPECT_EQ(ParticleMorph()->stepsTaken, 1);
+    const std::vector<float> runs = AlphaRuns(first);
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_FLOAT_EQ(runs[0], 0.1f);  // the extra background layer
+    EXPECT_EQ(runs[1], 1.0f);        // the background at full alpha
+    EXPECT_EQ(runs[2], 0.5f);        // the sprites
+    EXPECT_FLOAT_EQ(runs[3], 0.3f);  // the flash on top
+
+    // Once the layer is past 1 the two backgrounds add alike.
+    while (Advance() < 4000) Frame();
+    Frame();
+    EXPECT_GT(LogoBackgroundAlpha(), 1.0f);
+    const std::vector<unsigned char> frame = ReadFrame();
+    EXPECT_GT(CountLitPixels(frame), 640 * 300);
+    // The second logo stands at x 380, y 170 of the viewport's pixel space.
+    SaveFramePng(::testing::TempDir() + "logo_scene_falling.png");
+}
+
+TEST_F(LogoSceneTest, LayerBrightensOncePerFallingFlashStep) {
+    int steps = 0;
+    while (true) {
+        Advance();
+        const float before[3] = {LogoFader()->colour[0], LogoFader()->colour[1], LogoFader()->colour[2]};
+        const float alphaBefore = LogoBackgroundAlpha();
+        const int finished = Frame();
+        if (finished != 0) break;
+        const bool stepped = LogoFader()->colour[1] != before[1];
+        const bool falling = elapsed >= 3000;
+        SCOPED_TRACE(elapsed);
+        if (falling && stepped) {
+            ASSERT_LT(LogoFader()->colour[1], before[1]);
+            ASSERT_FLOAT_EQ(LogoBackgroundAlpha(), alphaBefore + 0.1f);
+            ++steps;
+        } else {
+            ASSERT_EQ(LogoBackgroundAlpha(), alphaBefore);
+        }
+        (void)before[0];
+        (void)before[2];
+    }
+    EXPECT_EQ(elapsed, 6000u);
+    // A step every third frame of 50 ms: 3000 ms of falling flash.
+    EXPECT_EQ(steps, 60);
+    EXPECT_NEAR(LogoBackgroundAlpha(), 0.1 * (steps + 1), 1e-4);
+}
+
+TEST_F(LogoSceneTest, LastFrameDrawsBackgroundAndParticlesButNoFlash) {
+    GLint before = 0, depth = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &before);
+    while (Advance() < 6000) {
+        ASSERT_EQ(Frame(), 0) << elapsed;
+        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+        ASSERT_EQ(depth, before) << elapsed;
+    }
+    int result = -1;
+    const std::vector<float> runs = AlphaRuns(CaptureFeedback([&] { result = Frame(); }));
+    EXPECT_EQ(result, 1);
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, before);
+    // Both backgrounds clamp to alpha 1, then the sprites; no 0.3 flash.
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0], 1.0f);
+    EXPECT_EQ(runs[1], 0.5f);
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#include "support/show_driver.h"
+
+#include "app/view.h"
+#include "assets/asset_loader.h"
+#include "timeline/show_reset.h"
+#include "timeline/tick_source.h"
+
+namespace {
+
+struct ShowClock {
+    uint32_t start;
+    uint32_t frames;
+    uint32_t now;
+};
+
+ShowClock showClock = {};
+
+uint32_t FrameLength(uint32_t frame) { return frame % 3 == 0 ? 16 : 17; }
+
+}  // namespace
+
+bool StartFreshShow(uint32_t start) {
+    UseManualTickSource(start);
+    showClock = {start, 0, start};
+    ResetShow();
+    ResetAssets();
+    return InitGraphics() == 0;
+}
+
+uint32_t RunShowFrame() {
+    showClock.now += FrameLength(showClock.frames++);
+    SetManualTicks(showClock.now);
+    RenderFrame();
+    return ShowTime();
+}
+
+uint32_t NextFrameTime() { return ShowTime() + FrameLength(showClock.frames); }
+
+uint32_t ShowTime() { return showClock.now - showClock.start; }
+
+void EndShow() {
+    ResetShow();
+    UseSystemTickSource();
+}
