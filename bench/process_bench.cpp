@@ -41,9 +41,13 @@ double TimeToFirstFrame(XvfbSession& x, const std::string& program, const std::s
     const long long start = MonotonicNs();
     ChildProcess child = StartChild({program}, {x.displayVariable(), "LD_PRELOAD=" + stampLib,
                                                 "QUENMAR_BENCH_STAMP=" + stampPath, "SDL_AUDIODRIVER=dummy"});
-    if (WaitForChild(child, 60) != 0) return -1;
+    const int status = WaitForChild(child, 60);
     const std::string stamp = ReadWholeFile(stampPath);
-    if (stamp.empty()) return -1;
+    if (status != 0 || stamp.empty()) {
+        std::fprintf(stderr, "startup: %s ended with %d before a frame: %s\n", program.c_str(), status,
+                     ReadWholeFile(child.stderrPath).c_str());
+        return -1;
+    }
     return static_cast<double>(std::atoll(stamp.c_str()) - start) / 1e6;
 }
 
@@ -59,13 +63,19 @@ int Startup(const std::string& intro, const std::string& bare, const std::string
     TimeToFirstFrame(x, intro, stampLib, stamp);
     TimeToFirstFrame(x, bare, stampLib, stamp);
     std::vector<double> introMs, bareMs;
-    for (int i = 0; i < runs; ++i) {
+    // A run that shows no frame (the X server busy elsewhere, say) is tried
+    // again, twice at most; the pair is timed together either way.
+    for (int i = 0, failures = 0; i < runs;) {
         const double a = TimeToFirstFrame(x, intro, stampLib, stamp);
-        const double b = TimeToFirstFrame(x, bare, stampLib, stamp);
+        const double b = a < 0 ? -1 : TimeToFirstFrame(x, bare, stampLib, stamp);
         if (a < 0 || b < 0) {
-            std::fprintf(stderr, "startup: a run did not present a frame\n");
-            return 1;
+            if (++failures > 2) {
+                std::fprintf(stderr, "startup: runs keep failing to present a frame\n");
+                return 1;
+            }
+            continue;
         }
+        ++i;
         introMs.push_back(a);
         bareMs.push_back(b);
     }

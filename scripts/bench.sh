@@ -46,7 +46,7 @@ if [ -x "$b/quenmar_frame_bench" ]; then
       --benchmark_report_aggregates_only=true "$@" 2>/dev/null
   }
   LP_NUM_THREADS=0 frames >"$work/frames1.csv"
-  frames --benchmark_filter='^(empty|[a-z]+/(intro|floor))$' >"$work/frames.csv"
+  frames --benchmark_filter=-calls >"$work/frames.csv"
   median() { awk -F, -v n="\"$2/real_time_median\"" '$1 == n { print $3 }' "$work/$1"; }
   empty1=$(median frames1.csv empty)
   for scene in credits logo particles; do
@@ -69,7 +69,8 @@ else
 fi
 
 # 2. Offline capture of the whole show at 60 fps, as a multiple of real time.
-if [ -z "${BENCH_SKIP_CAPTURE:-}" ] && "$intro" --help 2>/dev/null | grep -q -- '--capture'; then
+usage=$("$intro" --help 2>/dev/null || true)
+if [ -z "${BENCH_SKIP_CAPTURE:-}" ] && [[ "$usage" == *--capture* ]]; then
   echo "capture to PNG + WAV..." >&2
   mkdir "$work/frames"
   t0=$(now); SDL_VIDEODRIVER=offscreen "$intro" --capture "$work/frames" 2>/dev/null; t1=$(now)
@@ -91,10 +92,15 @@ fi
 
 # 3. Start-up: exec to the first presented frame, against a bare SDL + GL program.
 echo "start-up..." >&2
-read -r _ _ intro_ms _ bare_ms < <("$b/quenmar_process_bench" startup "$intro" "$b/quenmar_bare_present" \
-  "$b/libquenmar_first_frame_stamp.so" 15)
-row "3. start-up to first frame / bare program" "$(calc %.3f "$intro_ms / $bare_ms")" "<= 1.2" \
-  "$(met "$intro_ms / $bare_ms <= 1.2") (median of 15: $intro_ms ms vs $bare_ms ms)"
+startup=$("$b/quenmar_process_bench" startup "$intro" "$b/quenmar_bare_present" \
+  "$b/libquenmar_first_frame_stamp.so" 15 || true)
+if [ -n "$startup" ]; then
+  read -r _ _ intro_ms _ bare_ms <<<"$startup"
+  row "3. start-up to first frame / bare program" "$(calc %.3f "$intro_ms / $bare_ms")" "<= 1.2" \
+    "$(met "$intro_ms / $bare_ms <= 1.2") (median of 15: $intro_ms ms vs $bare_ms ms)"
+else
+  row "3. start-up to first frame / bare program" "n/a" "<= 1.2" "failed: see above"
+fi
 
 # 4. Memory over a day of show time on the manual clock.
 if [ -x "$b/quenmar_memory_bench" ]; then
@@ -124,9 +130,14 @@ row "5. stripped program / 256 KB" "$(calc %.3f "$bytes / 262144")" "<= 1" \
 
 # 6. CPU while inactive, against the same span while active.
 echo "inactive window..." >&2
-read -r _ _ secs _ active _ inactive < <("$b/quenmar_process_bench" inactive "$intro" 5)
-row "6. CPU inactive / active (5 s each, Xvfb)" "$(calc %.4f "$inactive / $active")" "0" \
-  "$(calc '%.3f CPU s inactive, %.3f CPU s active in %.0f s' "$inactive, $active, $secs")"
+inactive_line=$("$b/quenmar_process_bench" inactive "$intro" 5 || true)
+if [ -n "$inactive_line" ]; then
+  read -r _ _ secs _ active _ inactive <<<"$inactive_line"
+  row "6. CPU inactive / active (5 s each, Xvfb)" "$(calc %.4f "$inactive / $active")" "0" \
+    "$(calc '%.3f CPU s inactive, %.3f CPU s active in %.0f s' "$inactive, $active, $secs")"
+else
+  row "6. CPU inactive / active (5 s each, Xvfb)" "n/a" "0" "failed: see above"
+fi
 
 printf '%-46s %-9s %-9s %s\n' "Figure" "Ratio" "Goal" "Result"
 printf '%s\n' "${rows[@]}"
