@@ -4,7 +4,9 @@
 // of a benchmark draws the same picture.
 //
 //   quenmar_frame_bench [benchmark flags]   the timings
-//   quenmar_frame_bench --check             does each floor draw the intro's pixels?
+//   quenmar_frame_bench --check [DIR]       does each floor draw the intro's pixels?
+//                                           (DIR: each scene's frame as raw RGBA,
+//                                           640x480, bottom row first)
 //   quenmar_frame_bench --digest FILE       a hash of every frame of the first 100 s
 //                                           at 60 fps, to show a change drew nothing new
 #include <GL/gl.h>
@@ -12,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/view.h"
@@ -101,7 +104,7 @@ void RegisterAll() {
 }
 
 // Exit 0 when every floor drew the intro's pixels; prints one line per scene.
-int CheckFloors() {
+int CheckFloors(const char* saveDir) {
     std::printf("gl %s | %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                 reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     int differ = 0;
@@ -118,6 +121,13 @@ int CheckFloors() {
         glPopMatrix();
         const std::vector<unsigned char> floor = ReadFrame();
         PresentFrame();
+        if (saveDir != nullptr) {
+            const std::string path = std::string(saveDir) + "/" + moment.name + ".rgba";
+            if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
+                std::fwrite(intro.data(), 1, intro.size(), out);
+                std::fclose(out);
+            }
+        }
         size_t bytes = 0, lit = 0;
         for (size_t i = 0; i < intro.size(); ++i) {
             if (intro[i] != floor[i]) ++bytes;
@@ -157,7 +167,7 @@ int main(int argc, char** argv) {
     if (OpenBenchShow() != 0) return 1;
     int result = 0;
     if (argc >= 2 && std::strcmp(argv[1], "--check") == 0) {
-        result = CheckFloors();
+        result = CheckFloors(argc >= 3 ? argv[2] : nullptr);
     } else if (argc >= 3 && std::strcmp(argv[1], "--digest") == 0) {
         result = WriteDigest(argv[2]);
     } else {

@@ -16,7 +16,7 @@ cmake --build "$build" -j"$jobs" >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export SDL_AUDIODRIVER=dummy
-intro="$build/quenmar-intro"
+intro_bin="$build/quenmar-intro"
 b="$build/bench"
 rows=()
 row() { rows+=("$(printf '%-46s %-9s %-9s %s' "$1" "$2" "$3" "$4")"); }
@@ -52,7 +52,7 @@ if [ -x "$b/quenmar_frame_bench" ]; then
   for scene in credits logo particles; do
     intro1=$(median frames1.csv "$scene/intro"); floor1=$(median frames1.csv "$scene/floor")
     calls=$(median frames1.csv "$scene/intro-calls"); floorCalls=$(median frames1.csv "$scene/floor-calls")
-    intro=$(median frames.csv "$scene/intro"); floor=$(median frames.csv "$scene/floor")
+    introT=$(median frames.csv "$scene/intro"); floorT=$(median frames.csv "$scene/floor")
     same=$(awk -v s="$scene" '$1 == "floor" && $2 == s { print $3 }' "$work/check")
     goal="-"; state="-"
     if [ "$scene" = particles ]; then goal="<= 1.10"; state=$(met "$intro1 / $floor1 <= 1.10"); fi
@@ -61,26 +61,26 @@ if [ -x "$b/quenmar_frame_bench" ]; then
     row "   $scene frame / empty frame" "$(calc %.2f "$intro1 / $empty1")" "-" "$(calc '%.3f ms empty' "$empty1")"
     row "   $scene drawing calls / floor's" "$(calc %.2f "$calls / $floorCalls")" "-" \
       "$(calc '%.3f ms vs %.3f ms, 1x1 scissor' "$calls, $floorCalls")"
-    row "   $scene frame / floor, llvmpipe threads" "$(calc %.3f "$intro / $floor")" "-" \
-      "$(calc '%.3f ms vs %.3f ms' "$intro, $floor")"
+    row "   $scene frame / floor, llvmpipe threads" "$(calc %.3f "$introT / $floorT")" "-" \
+      "$(calc '%.3f ms vs %.3f ms' "$introT, $floorT")"
   done
 else
   row "1. frame cost" "n/a" "<= 1.10" "not available: the scenes are not in this tree"
 fi
 
 # 2. Offline capture of the whole show at 60 fps, as a multiple of real time.
-usage=$("$intro" --help 2>/dev/null || true)
+usage=$("$intro_bin" --help 2>/dev/null || true)
 if [ -z "${BENCH_SKIP_CAPTURE:-}" ] && [[ "$usage" == *--capture* ]]; then
   echo "capture to PNG + WAV..." >&2
   mkdir "$work/frames"
-  t0=$(now); SDL_VIDEODRIVER=offscreen "$intro" --capture "$work/frames" 2>/dev/null; t1=$(now)
+  t0=$(now); SDL_VIDEODRIVER=offscreen "$intro_bin" --capture "$work/frames" 2>/dev/null; t1=$(now)
   show=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$work/frames/audio.wav")
   x=$(calc %.2f "$show / ($t1 - $t0)")
   row "2. capture PNG+WAV: show time / wall time" "${x}x" ">= 10x" \
     "$(met "$x >= 10") ($(calc '%.1f s show in %.1f s' "$show, $t1 - $t0"))"
   rm -rf "$work/frames"
   echo "capture to .mkv..." >&2
-  t0=$(now); SDL_VIDEODRIVER=offscreen "$intro" --video "$work/show.mkv" 2>/dev/null; t1=$(now)
+  t0=$(now); SDL_VIDEODRIVER=offscreen "$intro_bin" --video "$work/show.mkv" 2>/dev/null; t1=$(now)
   show=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$work/show.mkv")
   x=$(calc %.2f "$show / ($t1 - $t0)")
   row "2. capture .mkv: show time / wall time" "${x}x" ">= 10x" \
@@ -92,7 +92,7 @@ fi
 
 # 3. Start-up: exec to the first presented frame, against a bare SDL + GL program.
 echo "start-up..." >&2
-startup=$("$b/quenmar_process_bench" startup "$intro" "$b/quenmar_bare_present" \
+startup=$("$b/quenmar_process_bench" startup "$intro_bin" "$b/quenmar_bare_present" \
   "$b/libquenmar_first_frame_stamp.so" 15 || true)
 if [ -n "$startup" ]; then
   read -r _ _ intro_ms _ bare_ms <<<"$startup"
@@ -123,14 +123,14 @@ else
 fi
 
 # 5. Size of the stripped program with every asset built in.
-cp "$intro" "$work/stripped" && strip "$work/stripped"
+cp "$intro_bin" "$work/stripped" && strip "$work/stripped"
 bytes=$(stat -c %s "$work/stripped")
 row "5. stripped program / 256 KB" "$(calc %.3f "$bytes / 262144")" "<= 1" \
   "$(met "$bytes <= 262144") ($bytes bytes)"
 
 # 6. CPU while inactive, against the same span while active.
 echo "inactive window..." >&2
-inactive_line=$("$b/quenmar_process_bench" inactive "$intro" 5 || true)
+inactive_line=$("$b/quenmar_process_bench" inactive "$intro_bin" 5 || true)
 if [ -n "$inactive_line" ]; then
   read -r _ _ secs _ active _ inactive <<<"$inactive_line"
   row "6. CPU inactive / active (5 s each, Xvfb)" "$(calc %.4f "$inactive / $active")" "0" \
