@@ -1,11 +1,63 @@
 #include "app/command_line.h"
 
+#include <cstdarg>
 #include <cstring>
 
+namespace {
+
+__attribute__((format(printf, 1, 2))) CommandLine UsageError(const char* format, ...) {
+    std::fprintf(stderr, "quenmar-intro: ");
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fprintf(stderr, "\n");
+    CommandLine line = {};
+    line.action = CommandAction::kUsageError;
+    return line;
+}
+
+// A whole number of milliseconds that fits the tick counter. 0 on success.
+int ParseTick(const char* text, uint32_t* tick) {
+    if (text == nullptr || text[0] == '\0' || std::strlen(text) > 10) return 1;
+    unsigned long long value = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9') return 1;
+        value = value * 10 + static_cast<unsigned long long>(*p - '0');
+    }
+    if (value > 0xFFFFFFFFull) return 1;
+    *tick = static_cast<uint32_t>(value);
+    return 0;
+}
+
+// "--name value" or "--name=value": the value, or null (with *missing set when
+// the option is there but its value is not).
+const char* OptionValue(const char* name, int argc, const char* const* argv, int* i, bool* matched) {
+    const char* arg = argv[*i];
+    const size_t length = std::strlen(name);
+    *matched = false;
+    if (std::strncmp(arg, name, length) != 0) return nullptr;
+    if (arg[length] == '=') {
+        *matched = true;
+        return arg + length + 1;
+    }
+    if (arg[length] != '\0') return nullptr;
+    *matched = true;
+    if (*i + 1 >= argc) return nullptr;
+    *i += 1;
+    return argv[*i];
+}
+
+}  // namespace
+
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
-    CommandLine line = {CommandAction::kRunShow, 0};
+    CommandLine line = {CommandAction::kRunShow, 0, DefaultCaptureOptions()};
+    bool timingGiven = false;
+    const char* timingOption = nullptr;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
+        bool matched = false;
+        const char* value = nullptr;
         if (std::strcmp(arg, "--windowed") == 0) {
             line.windowed = 1;
         } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
@@ -14,11 +66,46 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         } else if (std::strcmp(arg, "--version") == 0) {
             line.action = CommandAction::kVersion;
             return line;
+        } else if ((value = OptionValue("--capture", argc, argv, &i, &matched)) != nullptr || matched) {
+            if (value == nullptr || value[0] == '\0') return UsageError("--capture needs a directory");
+            line.capture.directory = value;
+        } else if ((value = OptionValue("--video", argc, argv, &i, &matched)) != nullptr || matched) {
+            if (value == nullptr || value[0] == '\0') return UsageError("--video needs a file name");
+            line.capture.container = ContainerForPath(value);
+            if (line.capture.container == VideoContainer::kNone) {
+                return UsageError("--video: '%s' must end in .mp4 (H.264 + AAC) or .mkv (lossless FFV1 + FLAC)", value);
+            }
+            line.capture.videoPath = value;
+        } else if ((value = OptionValue("--fps", argc, argv, &i, &matched)) != nullptr || matched) {
+            if (value == nullptr || ParseFrameRate(value, &line.capture.rate) != 0) {
+                return UsageError("--fps: '%s' is not a frame rate (N or N/D, up to 1000 fps: 60, 25, 30000/1001)",
+                                  value != nullptr ? value : "");
+            }
+            timingGiven = true;
+            timingOption = "--fps";
+        } else if ((value = OptionValue("--seconds", argc, argv, &i, &matched)) != nullptr || matched) {
+            if (value == nullptr || ParseCaptureLength(value, &line.capture.length) != 0) {
+                return UsageError("--seconds: '%s' is not a length (seconds above 0, up to 21600: 10, 2.5)",
+                                  value != nullptr ? value : "");
+            }
+            line.capture.lengthGiven = 1;
+            timingGiven = true;
+            timingOption = "--seconds";
+        } else if ((value = OptionValue("--start-tick", argc, argv, &i, &matched)) != nullptr || matched) {
+            if (value == nullptr || ParseTick(value, &line.capture.startTick) != 0) {
+                return UsageError("--start-tick: '%s' is not a tick count (0 to 4294967295 ms)",
+                                  value != nullptr ? value : "");
+            }
+            timingGiven = true;
+            timingOption = "--start-tick";
         } else {
-            std::fprintf(stderr, "quenmar-intro: unknown option '%s'\n", arg);
-            line.action = CommandAction::kUsageError;
-            return line;
+            return UsageError("unknown option '%s'", arg);
         }
+    }
+    if (line.capture.directory != nullptr || line.capture.videoPath != nullptr) {
+        line.action = CommandAction::kCapture;
+    } else if (timingGiven) {
+        return UsageError("%s needs --capture DIR or --video FILE", timingOption);
     }
     return line;
 }
@@ -26,15 +113,24 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 void PrintUsage(std::FILE* out) {
     std::fprintf(out,
                  "Usage: quenmar-intro [--windowed]\n"
+                 "       quenmar-intro --capture DIR [--video FILE] [--fps N[/D]] [--seconds S]\n"
+                 "       quenmar-intro --video FILE [--fps N[/D]] [--seconds S]\n"
                  "       quenmar-intro --help | --version\n"
                  "\n"
                  "The intro of the Quenmar #1 disk magazine.\n"
                  "\n"
-                 "  --windowed   play in a 640x480 window instead of fullscreen\n"
-                 "  --help       show this help and exit\n"
-                 "  --version    show the version and exit\n"
+                 "  --windowed       play in a 640x480 window instead of fullscreen\n"
+                 "  --capture DIR    draw the show offline, without showing it, into\n"
+                 "                   DIR/frame-000000.png ... and DIR/audio.wav\n"
+                 "  --video FILE     encode it with ffmpeg: .mp4 (H.264 + AAC) or .mkv (lossless)\n"
+                 "  --fps N[/D]      frames per second of a capture (default 60; e.g. 30000/1001)\n"
+                 "  --seconds S      length of a capture (default: the credits, the transition\n"
+                 "                   and one full trip round the shapes, 160 s at 60 fps)\n"
+                 "  --start-tick MS  the tick count a capture starts at (default 0)\n"
+                 "  --help           show this help and exit\n"
+                 "  --version        show the version and exit\n"
                  "\n"
-                 "Keys: Esc or F12 ends the show.\n");
+                 "Keys: Esc or F12 ends the show. Ctrl-C stops a capture, keeping what is done.\n");
 }
 
 void PrintVersion(std::FILE* out) { std::fprintf(out, "quenmar-intro %s\n", QUENMAR_VERSION); }

@@ -1,18 +1,22 @@
 // The command line. With no arguments the program does exactly what the
-// compiled-in settings say.
+// compiled-in settings say; --capture and --video draw the show offline instead.
 #pragma once
 
 #include <cstdio>
 
+#include "capture/capture_options.h"
+
 constexpr int kExitUsage = 64;
 
-enum class CommandAction { kRunShow, kHelp, kVersion, kUsageError };
+enum class CommandAction { kRunShow, kHelp, kVersion, kUsageError, kCapture };
 
 struct CommandLine {
     CommandAction action;
     int windowed;
+    CaptureOptions capture;  // for kCapture
 };
 
+// Bad input is explained on standard error and gives kUsageError.
 CommandLine ParseCommandLine(int argc, const char* const* argv);
 void PrintUsage(std::FILE* out);
 void PrintVersion(std::FILE* out);

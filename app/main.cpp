@@ -10,6 +10,7 @@
 #include "app/main_loop.h"
 #include "app/view.h"
 #include "assets/music.h"
+#include "capture/capture_run.h"
 
 namespace {
 
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
         case CommandAction::kUsageError:
             PrintUsage(stderr);
             return kExitUsage;
+        case CommandAction::kCapture:
+            return RunCapture(line.capture);
         case CommandAction::kRunShow:
             break;
     }

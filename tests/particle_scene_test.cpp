@@ -127,12 +127,15 @@ TEST_F(ParticleSceneTest, BackgroundTextureWindowIsCroppedByThePulse) {
     ASSERT_EQ(SetupParticleScene(), 0);
     for (int frame = 0; frame < 300; ++frame) {
         Advance();
+        if (frame % 50 != 0) {
+            Frame();
+            continue;
+        }
         float pulse = -1;
         const std::vector<FeedbackPrimitive> drawn = CaptureFeedback([&] {
             Frame();
             pulse = ParticlePulse();
         });
-        if (frame % 50 != 0) continue;
         SCOPED_TRACE(frame);
         // The background's polygons are the ones at full alpha; their top-left
         // corner (the quad's top edge lies on the viewport's) carries (pulse, 1 - pulse).

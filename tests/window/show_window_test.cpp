@@ -90,7 +90,10 @@ bool WaitToSee(Condition seen, double seconds) {
 TEST(ShowWindowTest, CreditsFlashAndParticlesThenEscape) {
     XvfbSession x("640x480x16");
     ASSERT_TRUE(x.ok());
-    ChildProcess intro = StartChild({QUENMAR_BINARY}, {x.displayVariable(), "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER="});
+    // Under a sanitizer build the GL driver, unloaded at exit, leaves allocations
+    // LeakSanitizer cannot name; the show's own memory is checked in-process.
+    ChildProcess intro = StartChild({QUENMAR_BINARY}, {x.displayVariable(), "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=",
+                                                       "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
     const Window window = x.WaitForWindow(kTitle, 20);
     ASSERT_NE(window, 0u) << ReadWholeFile(intro.stderrPath);
 

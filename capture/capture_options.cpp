@@ -1,0 +1,130 @@
+#include "capture/capture_options.h"
+
+#include <cstring>
+
+namespace {
+
+// Whole number of at most 19 digits with no sign or spaces; 0 on success.
+int ParseWhole(const char* begin, const char* end, uint64_t* value) {
+    if (begin == end || end - begin > 18) return 1;
+    uint64_t result = 0;
+    for (const char* p = begin; p != end; ++p) {
+        if (*p < '0' || *p > '9') return 1;
+        result = result * 10 + static_cast<uint64_t>(*p - '0');
+    }
+    *value = result;
+    return 0;
+}
+
+bool EndsWith(const char* text, const char* ending) {
+    const size_t length = std::strlen(text);
+    const size_t endingLength = std::strlen(ending);
+    if (length <= endingLength) return false;
+    for (size_t i = 0; i < endingLength; ++i) {
+        char c = text[length - endingLength + i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != ending[i]) return false;
+    }
+    return true;
+}
+
+// How long one morph step takes at this rate, in ms: the step timer's 40 ms are
+// only noticed on a frame, and frames fall every 1000 D / N ms, so a step lasts
+// the smallest whole number of frames that spans 40 ms.
+uint64_t MorphStepTime(const FrameRate& rate) {
+    uint64_t frames = 1;
+    while (CaptureFrameTime(rate, frames) < 40) ++frames;
+    // Rounded up: the frame times carry a floor, so some steps take a frame more.
+    return (frames * 1000 * rate.denominator + rate.numerator - 1) / rate.numerator;
+}
+
+}  // namespace
+
+CaptureOptions DefaultCaptureOptions() {
+    CaptureOptions options = {};
+    options.rate = {60, 1};
+    options.length = DefaultCaptureLength(options.rate);
+    return options;
+}
+
+int ParseFrameRate(const char* text, FrameRate* rate) {
+    if (text == nullptr || rate == nullptr) return 1;
+    const char* end = text + std::strlen(text);
+    const char* slash = std::strchr(text, '/');
+    uint64_t numerator = 0;
+    uint64_t denominator = 1;
+    if (slash == nullptr) {
+        if (ParseWhole(text, end, &numerator) != 0) return 1;
+    } else {
+        if (ParseWhole(text, slash, &numerator) != 0 || ParseWhole(slash + 1, end, &denominator) != 0) return 1;
+    }
+    if (numerator == 0 || denominator == 0 || numerator > kMaxRateTerm || denominator > kMaxRateTerm) return 1;
+    if (numerator > kMaxFramesPerSecond * denominator) return 1;
+    *rate = {numerator, denominator};
+    return 0;
+}
+
+int ParseCaptureLength(const char* text, CaptureLength* length) {
+    if (text == nullptr || length == nullptr) return 1;
+    const char* end = text + std::strlen(text);
+    const char* point = std::strchr(text, '.');
+    uint64_t whole = 0;
+    uint64_t fraction = 0;
+    uint64_t scale = 1;
+    if (point == nullptr) {
+        if (ParseWhole(text, end, &whole) != 0) return 1;
+    } else {
+        const bool noWhole = point == text;
+        const bool noFraction = point + 1 == end;
+        if (noWhole && noFraction) return 1;
+        if (!noWhole && ParseWhole(text, point, &whole) != 0) return 1;
+        if (end - (point + 1) > kMaxSecondsDecimals) return 1;
+        if (!noFraction && ParseWhole(point + 1, end, &fraction) != 0) return 1;
+        for (const char* p = point + 1; p != end; ++p) scale *= 10;
+    }
+    if (whole > kMaxCaptureSeconds) return 1;
+    const uint64_t value = whole * scale + fraction;
+    if (value == 0 || value > kMaxCaptureSeconds * scale) return 1;
+    *length = {value, scale};
+    return 0;
+}
+
+VideoContainer ContainerForPath(const char* path) {
+    if (path == nullptr) return VideoContainer::kNone;
+    if (EndsWith(path, ".mp4")) return VideoContainer::kMp4;
+    if (EndsWith(path, ".mkv")) return VideoContainer::kMatroska;
+    return VideoContainer::kNone;
+}
+
+// With the bounds above the largest products stay near 4e18, below 2^64.
+uint64_t CaptureFrameCount(const FrameRate& rate, const CaptureLength& length) {
+    const uint64_t top = length.value * rate.numerator;
+    const uint64_t bottom = length.scale * rate.denominator;
+    return (top + bottom - 1) / bottom;
+}
+
+uint64_t CaptureFrameTime(const FrameRate& rate, uint64_t frame) {
+    return frame * 1000 * rate.denominator / rate.numerator;
+}
+
+uint64_t CaptureSampleCount(const FrameRate& rate, uint64_t frames) {
+    return frames * kCaptureSampleRate * rate.denominator / rate.numerator;
+}
+
+// The show, measured from T0: five credits flashes of 4700 ms, then the logo
+// flash, whose second half (from 26.5 s) is the first that draws the swarm and
+// so takes the first morph step. Then seven morphs of 180 steps, each followed
+// by a 10 s hold, bring the swarm round the ring and back to its first shape;
+// the last hold ends where the next trip would begin. Every phase ends on the
+// first frame at or after its due time, which adds at most one frame to each of
+// the 5 + 1 + 7 + 7 phase ends: twenty frames of slack cover it. At 60 fps a
+// step is 3 frames (50 ms), a morph 9 s, and the sum 159.5 s rounds up to 160 s.
+CaptureLength DefaultCaptureLength(const FrameRate& rate) {
+    const uint64_t frameTime = (1000 * rate.denominator + rate.numerator - 1) / rate.numerator;
+    const uint64_t ms = 5 * 4700 + 3000 + 7 * (180 * MorphStepTime(rate) + 10000) + 20 * frameTime;
+    return {(ms + 999) / 1000, 1};
+}
+
+CaptureLength EffectiveCaptureLength(const CaptureOptions& options) {
+    return options.lengthGiven ? options.length : DefaultCaptureLength(options.rate);
+}

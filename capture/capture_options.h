@@ -1,0 +1,70 @@
+// What an offline capture is asked for, and the arithmetic that keeps picture
+// and sound in step: frame k is drawn at show time floor(k x 1000 x D / N) ms,
+// and n frames carry floor(n x 44100 x D / N) sample frames of music.
+#pragma once
+
+#include <cstdint>
+
+constexpr uint32_t kCaptureSampleRate = 44100;
+constexpr int32_t kCaptureWidth = 640;
+constexpr int32_t kCaptureHeight = 480;
+
+// Bounds that keep every product below in 64 bits and every frame on its own
+// millisecond tick.
+constexpr uint64_t kMaxRateTerm = 1000000;     // largest N or D of --fps N/D
+constexpr uint64_t kMaxFramesPerSecond = 1000;
+constexpr uint64_t kMaxCaptureSeconds = 21600;  // six hours: the WAV's 32-bit sizes allow 6.7
+constexpr int kMaxSecondsDecimals = 6;
+
+enum class VideoContainer { kNone, kMp4, kMatroska };
+
+struct FrameRate {
+    uint64_t numerator;    // N of N/D frames per second
+    uint64_t denominator;  // D
+};
+
+// A length in seconds as the exact decimal the user wrote: value / scale.
+struct CaptureLength {
+    uint64_t value;
+    uint64_t scale;  // a power of ten
+};
+
+struct CaptureOptions {
+    const char* directory;  // PNG frames and audio.wav; null: none
+    const char* videoPath;  // null: no video
+    VideoContainer container;
+    FrameRate rate;
+    CaptureLength length;
+    int lengthGiven;        // 0: DefaultCaptureLength for the rate
+    uint32_t startTick;     // T0, the tick count the show starts at
+};
+
+// The options of a capture with nothing chosen: 60 fps, the default length, T0 0.
+CaptureOptions DefaultCaptureOptions();
+
+// "N" or "N/D" with whole numbers 1..kMaxRateTerm and N/D at most
+// kMaxFramesPerSecond. 0 on success, 1 for anything else (rate unchanged).
+int ParseFrameRate(const char* text, FrameRate* rate);
+
+// A positive decimal number of seconds ("2", "0.5", "155.25"), at most
+// kMaxCaptureSeconds and kMaxSecondsDecimals decimals. 0 or 1 as above.
+int ParseCaptureLength(const char* text, CaptureLength* length);
+
+// The container a video file name asks for by its ending (.mp4, .mkv), or kNone.
+VideoContainer ContainerForPath(const char* path);
+
+// n = ceil(S x N / D): every frame whose show time lies below S.
+uint64_t CaptureFrameCount(const FrameRate& rate, const CaptureLength& length);
+
+// floor(k x 1000 x D / N), in ms from T0.
+uint64_t CaptureFrameTime(const FrameRate& rate, uint64_t frame);
+
+// floor(frames x 44100 x D / N).
+uint64_t CaptureSampleCount(const FrameRate& rate, uint64_t frames);
+
+// Long enough, at this rate, for the credits, the transition and one full trip
+// around the shape ring with its last hold (see the .cpp for the sums).
+CaptureLength DefaultCaptureLength(const FrameRate& rate);
+
+// The options' length, or the default for the rate when none was given.
+CaptureLength EffectiveCaptureLength(const CaptureOptions& options);

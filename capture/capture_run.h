@@ -1,0 +1,16 @@
+// The offline capture: the show drawn frame by frame on the manual tick clock
+// into an unseen framebuffer, its frames written as PNGs and/or encoded with
+// ffmpeg, its music rendered from the start into a WAV of exactly the frames'
+// length. Nothing is played or shown.
+#pragma once
+
+#include "capture/capture_options.h"
+
+// Exit codes beyond 0 (done) and 1 (no GL context, or ffmpeg failed).
+constexpr int kExitUnavailable = 69;  // ffmpeg is not installed
+constexpr int kExitCantCreate = 73;   // an output cannot be created or written
+constexpr int kExitInterrupted = 130; // 128 + SIGINT; 143 for SIGTERM
+
+// Runs the whole capture; the process's exit code. Progress and the summary go
+// to standard error.
+int RunCapture(const CaptureOptions& options);

@@ -1,0 +1,221 @@
+#include "capture/frame_pipeline.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "capture/png_writer.h"
+
+namespace {
+
+struct FrameSlot {
+    std::vector<uint8_t> pixels;
+    uint64_t index;
+    int pendingWriters;  // PNG and video writers still to see this frame
+};
+
+struct PipelineState {
+    PipelineSettings settings;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<FrameSlot> slots;
+    std::vector<int> freeSlots;
+    std::deque<int> pngQueue;
+    std::deque<int> videoQueue;
+    std::vector<std::thread> threads;
+    std::set<uint64_t> doneAhead;  // finished frames beyond the complete prefix
+    uint64_t completed;
+    int failure;
+    int stopping;
+};
+
+// Built on first use and kept: it holds threads and locks, which a plain
+// zero-initialised record cannot.
+PipelineState& Pipeline() {
+    static PipelineState state;
+    return state;
+}
+
+// Under the lock: one writer is done with a slot.
+void ReleaseSlot(PipelineState& p, int slot) {
+    FrameSlot& frame = p.slots[static_cast<size_t>(slot)];
+    if (--frame.pendingWriters > 0) return;
+    if (frame.index == p.completed) {
+        ++p.completed;
+        while (!p.doneAhead.empty() && *p.doneAhead.begin() == p.completed) {
+            p.doneAhead.erase(p.doneAhead.begin());
+            ++p.completed;
+        }
+    } else {
+        p.doneAhead.insert(frame.index);
+    }
+    p.freeSlots.push_back(slot);
+    p.changed.notify_all();
+}
+
+void RunPngWriter() {
+    PipelineState& p = Pipeline();
+    char path[4096];
+    std::unique_lock<std::mutex> hold(p.lock);
+    for (;;) {
+        p.changed.wait(hold, [&] { return !p.pngQueue.empty() || p.stopping; });
+        if (p.pngQueue.empty()) return;
+        const int slot = p.pngQueue.front();
+        p.pngQueue.pop_front();
+        const FrameSlot& frame = p.slots[static_cast<size_t>(slot)];
+        const bool failedAlready = p.failure != kPipelineOk;
+        hold.unlock();
+        int failed = 0;
+        if (!failedAlready) {
+            FramePath(path, sizeof path, p.settings.directory, frame.index);
+            const FrameLayout layout = {p.settings.width, p.settings.height, 4, 1};
+            failed = WritePngFile(path, frame.pixels.data(), layout);
+        }
+        hold.lock();
+        if (failed != 0 && p.failure == kPipelineOk) p.failure = kPipelinePngFailed;
+        ReleaseSlot(p, slot);
+    }
+}
+
+// ffmpeg takes blue, green, red and a zero byte, top row first: the lossless
+// encoder's own layout, so ffmpeg converts nothing for it.
+void ToVideoLayout(const uint8_t* frame, int32_t width, int32_t height, uint8_t* bgr0) {
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* from = frame + static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) * 4;
+        uint8_t* to = bgr0 + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
+        for (int32_t x = 0; x < width; ++x, from += 4, to += 4) {
+            to[0] = from[2];
+            to[1] = from[1];
+            to[2] = from[0];
+            to[3] = 0;
+        }
+    }
+}
+
+void RunVideoWriter() {
+    PipelineState& p = Pipeline();
+    std::vector<uint8_t> rgb(static_cast<size_t>(p.settings.width) * static_cast<size_t>(p.settings.height) * 4);
+    std::unique_lock<std::mutex> hold(p.lock);
+    for (;;) {
+        p.changed.wait(hold, [&] { return !p.videoQueue.empty() || p.stopping; });
+        if (p.videoQueue.empty()) return;
+        const int slot = p.videoQueue.front();
+        p.videoQueue.pop_front();
+        const FrameSlot& frame = p.slots[static_cast<size_t>(slot)];
+        const bool failedAlready = p.failure != kPipelineOk;
+        hold.unlock();
+        int failed = 0;
+        if (!failedAlready) {
+            ToVideoLayout(frame.pixels.data(), p.settings.width, p.settings.height, rgb.data());
+            failed = WriteVideoFrame(p.settings.video, rgb.data(), rgb.size());
+        }
+        hold.lock();
+        if (failed != 0 && p.failure == kPipelineOk) p.failure = kPipelineVideoFailed;
+        ReleaseSlot(p, slot);
+    }
+}
+
+}  // namespace
+
+int DefaultPngThreads() {
+    // The drawing thread and Mesa's few rasteriser threads keep five cores; the
+    // rest encode. Drawing the swarm is the slower side, so more encoders than
+    // that would only take cores from it.
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    const int encoders = cores - 5;
+    if (encoders < 2) return 2;
+    return encoders > 12 ? 12 : encoders;
+}
+
+void FramePath(char* out, size_t outSize, const char* directory, uint64_t index) {
+    std::snprintf(out, outSize, "%s/frame-%06llu.png", directory, static_cast<unsigned long long>(index));
+}
+
+int StartFramePipeline(const PipelineSettings* settings) {
+    if (settings == nullptr) return 1;
+    PipelineState& p = Pipeline();
+    p.settings = *settings;
+    if (p.settings.pngThreads < 1) p.settings.pngThreads = 1;
+    const int writers = (settings->directory != nullptr ? p.settings.pngThreads : 0) + (settings->video ? 1 : 0);
+    const size_t slotCount = static_cast<size_t>(writers) * 2 + 2;
+    const size_t bytes = static_cast<size_t>(settings->width) * static_cast<size_t>(settings->height) * 4;
+    p.slots.clear();
+    p.slots.resize(slotCount);
+    p.freeSlots.clear();
+    for (size_t i = 0; i < slotCount; ++i) {
+        p.slots[i].pixels.assign(bytes, 0);
+        p.freeSlots.push_back(static_cast<int>(i));
+    }
+    p.pngQueue.clear();
+    p.videoQueue.clear();
+    p.doneAhead.clear();
+    p.completed = 0;
+    p.failure = kPipelineOk;
+    p.stopping = 0;
+    if (settings->directory != nullptr) {
+        for (int i = 0; i < p.settings.pngThreads; ++i) p.threads.emplace_back(RunPngWriter);
+    }
+    if (settings->video != nullptr) p.threads.emplace_back(RunVideoWriter);
+    return 0;
+}
+
+uint8_t* AcquireFrameBuffer() {
+    PipelineState& p = Pipeline();
+    std::unique_lock<std::mutex> hold(p.lock);
+    p.changed.wait(hold, [&] { return !p.freeSlots.empty() || p.failure != kPipelineOk; });
+    if (p.failure != kPipelineOk) return nullptr;
+    return p.slots[static_cast<size_t>(p.freeSlots.back())].pixels.data();
+}
+
+void SubmitFrame(uint64_t index, uint8_t* buffer) {
+    PipelineState& p = Pipeline();
+    std::lock_guard<std::mutex> hold(p.lock);
+    for (size_t i = 0; i < p.freeSlots.size(); ++i) {
+        const int slot = p.freeSlots[i];
+        FrameSlot& frame = p.slots[static_cast<size_t>(slot)];
+        if (frame.pixels.data() != buffer) continue;
+        p.freeSlots.erase(p.freeSlots.begin() + static_cast<std::ptrdiff_t>(i));
+        frame.index = index;
+        frame.pendingWriters = 0;
+        if (p.settings.directory != nullptr) {
+            ++frame.pendingWriters;
+            p.pngQueue.push_back(slot);
+        }
+        if (p.settings.video != nullptr) {
+            ++frame.pendingWriters;
+            p.videoQueue.push_back(slot);
+        }
+        if (frame.pendingWriters == 0) {
+            frame.pendingWriters = 1;
+            ReleaseSlot(p, slot);
+        }
+        p.changed.notify_all();
+        return;
+    }
+}
+
+uint64_t FramesCompleted() {
+    PipelineState& p = Pipeline();
+    std::lock_guard<std::mutex> hold(p.lock);
+    return p.completed;
+}
+
+int FinishFramePipeline() {
+    PipelineState& p = Pipeline();
+    {
+        std::lock_guard<std::mutex> hold(p.lock);
+        p.stopping = 1;
+        p.changed.notify_all();
+    }
+    for (std::thread& thread : p.threads) thread.join();
+    p.threads.clear();
+    const int failure = p.failure;
+    p.slots.clear();
+    p.slots.shrink_to_fit();
+    p.freeSlots.clear();
+    return failure;
+}

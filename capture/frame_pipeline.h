@@ -1,0 +1,49 @@
+// Carries captured frames from the drawing thread to their files: a fixed pool
+// of frame buffers, PNG encoders on worker threads, and one thread that feeds
+// the video encoder in frame order. The drawing thread never waits on disk or
+// on ffmpeg unless every buffer is in use.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "capture/video_encoder.h"
+
+struct PipelineSettings {
+    const char* directory;  // frame-NNNNNN.png files go here; null: no PNGs
+    VideoEncoder* video;    // null: no video
+    int pngThreads;
+    int32_t width;
+    int32_t height;
+};
+
+enum PipelineFailure : int {
+    kPipelineOk = 0,
+    kPipelinePngFailed = 1,    // a PNG file could not be written
+    kPipelineVideoFailed = 2,  // ffmpeg stopped taking frames
+};
+
+// 0, or 1 when the threads or buffers cannot be had.
+int StartFramePipeline(const PipelineSettings* settings);
+
+// A free buffer for the next frame, laid out as ReadOffscreenFrame leaves it:
+// width x height x 4 bytes (RGB and a dropped byte), bottom row first. Waits
+// while all are busy; null once the pipeline has failed.
+uint8_t* AcquireFrameBuffer();
+
+// Hands the buffer, now holding frame `index`, to the writers.
+// Frames are submitted in order, each once.
+void SubmitFrame(uint64_t index, uint8_t* buffer);
+
+// Frames 0 .. result-1 are completely written everywhere.
+uint64_t FramesCompleted();
+
+// Waits for every submitted frame, stops the threads and frees the buffers.
+// The failure, if any (kPipelineOk otherwise).
+int FinishFramePipeline();
+
+// How many PNG encoders suit this machine.
+int DefaultPngThreads();
+
+// The path of frame `index` in `directory`.
+void FramePath(char* out, size_t outSize, const char* directory, uint64_t index);

@@ -1,0 +1,65 @@
+#include "capture/progress.h"
+
+#include <unistd.h>
+
+#include <chrono>
+
+namespace {
+
+constexpr double kTerminalInterval = 0.25;
+constexpr double kLogInterval = 5.0;
+
+}  // namespace
+
+double ProgressClock() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration<double>(now).count();
+}
+
+void StartProgress(CaptureProgress* progress, std::FILE* out, uint64_t totalFrames, double frameSeconds) {
+    *progress = {};
+    progress->out = out;
+    progress->terminal = isatty(fileno(out)) ? 1 : 0;
+    progress->totalFrames = totalFrames;
+    progress->frameSeconds = frameSeconds;
+    progress->startedAt = ProgressClock();
+    progress->lastShownAt = progress->startedAt;
+}
+
+void FormatProgress(char* out, size_t outSize, uint64_t framesDone, uint64_t totalFrames, double frameSeconds,
+                    double elapsed) {
+    const double showTime = static_cast<double>(framesDone) * frameSeconds;
+    const double speed = elapsed > 0 ? showTime / elapsed : 0;
+    char left[32] = "--:--";
+    if (framesDone > 0 && elapsed > 0) {
+        const double remaining = elapsed / static_cast<double>(framesDone) * static_cast<double>(totalFrames - framesDone);
+        const auto seconds = static_cast<unsigned long>(remaining + 0.5);
+        std::snprintf(left, sizeof left, "%lu:%02lu", seconds / 60, seconds % 60);
+    }
+    std::snprintf(out, outSize, "frame %llu/%llu  show %.2f s  %.1fx real time  %s left",
+                  static_cast<unsigned long long>(framesDone), static_cast<unsigned long long>(totalFrames), showTime,
+                  speed, left);
+}
+
+void UpdateProgress(CaptureProgress* progress, uint64_t framesDone, int force) {
+    const double now = ProgressClock();
+    const double interval = progress->terminal ? kTerminalInterval : kLogInterval;
+    if (!force && now - progress->lastShownAt < interval) return;
+    progress->lastShownAt = now;
+    char line[160];
+    FormatProgress(line, sizeof line, framesDone, progress->totalFrames, progress->frameSeconds,
+                   now - progress->startedAt);
+    if (progress->terminal) {
+        std::fprintf(progress->out, "\rquenmar-intro: capture %s\x1b[K", line);
+        progress->shown = 1;
+    } else {
+        std::fprintf(progress->out, "quenmar-intro: capture %s\n", line);
+    }
+    std::fflush(progress->out);
+}
+
+void EndProgress(CaptureProgress* progress) {
+    if (progress->terminal && progress->shown) std::fputc('\n', progress->out);
+    progress->shown = 0;
+    std::fflush(progress->out);
+}

@@ -1,0 +1,33 @@
+// The capture's progress line on standard error: frames done, show time, speed
+// as a multiple of real time and the time left. On a terminal it is redrawn in
+// place a few times a second; elsewhere (a log, a pipe) a plain line is written
+// every few seconds.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+struct CaptureProgress {
+    std::FILE* out;
+    int terminal;            // redraw with \r
+    uint64_t totalFrames;
+    double frameSeconds;     // show time of one frame: D / N
+    double startedAt;        // wall clock, s
+    double lastShownAt;
+    int shown;               // a line is on screen and needs ending
+};
+
+// Wall-clock seconds from a monotonic clock.
+double ProgressClock();
+
+void StartProgress(CaptureProgress* progress, std::FILE* out, uint64_t totalFrames, double frameSeconds);
+
+// Shows the line when it is due (or at once when `force` is set).
+void UpdateProgress(CaptureProgress* progress, uint64_t framesDone, int force);
+
+// Ends a line redrawn in place, so that what follows starts on a line of its own.
+void EndProgress(CaptureProgress* progress);
+
+// The line's text, for the tests: "frame 120/600  show 2.00 s  12.5x real time  0:08 left".
+void FormatProgress(char* out, size_t outSize, uint64_t framesDone, uint64_t totalFrames, double frameSeconds,
+                    double elapsed);

@@ -1,0 +1,152 @@
+#include "capture/video_encoder.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+bool IsExecutableFile(const std::string& path) {
+    struct stat info = {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// ffmpeg reads any name after "file:" as a plain file, even one that starts with '-'.
+std::string FileUrl(const char* path) { return std::string("file:") + path; }
+
+std::vector<std::string> FfmpegArguments(const VideoSettings& settings) {
+    const std::string rate = std::to_string(settings.rate.numerator) + "/" + std::to_string(settings.rate.denominator);
+    const std::string size = std::to_string(settings.width) + "x" + std::to_string(settings.height);
+    std::vector<std::string> args = {
+        settings.ffmpeg, "-hide_banner", "-nostats", "-loglevel", "error", "-y",
+        "-f", "rawvideo", "-pix_fmt", "bgr0", "-video_size", size, "-framerate", rate, "-i", "pipe:0",
+        "-i", FileUrl(settings.wavPath),
+        "-map", "0:v:0", "-map", "1:a:0",
+    };
+    if (settings.container == VideoContainer::kMatroska) {
+        // Intra-only FFV1 with per-slice checksums: every frame exact and on its own.
+        args.insert(args.end(), {"-c:v", "ffv1", "-level", "3", "-g", "1", "-slices", "24", "-slicecrc", "1",
+                                 "-pix_fmt", "bgr0", "-c:a", "flac", "-f", "matroska"});
+    } else {
+        args.insert(args.end(), {"-c:v", "libx264", "-preset", "fast", "-crf", "18", "-pix_fmt", "yuv420p",
+                                 "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4"});
+    }
+    // Equal lengths when the capture runs to its end; when it is stopped early the
+    // sound is cut where the pictures end.
+    args.insert(args.end(), {"-shortest", FileUrl(settings.outputPath)});
+    return args;
+}
+
+}  // namespace
+
+std::string FindFfmpeg() {
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) return "";
+    std::string dirs = path;
+    size_t begin = 0;
+    while (begin <= dirs.size()) {
+        size_t end = dirs.find(':', begin);
+        if (end == std::string::npos) end = dirs.size();
+        const std::string dir = end > begin ? dirs.substr(begin, end - begin) : ".";
+        const std::string candidate = dir + "/ffmpeg";
+        if (IsExecutableFile(candidate)) return candidate;
+        begin = end + 1;
+    }
+    return "";
+}
+
+int StartVideoEncoder(VideoEncoder* encoder, const VideoSettings* settings) {
+    if (encoder == nullptr || settings == nullptr) return 1;
+    *encoder = {0, -1};
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) return 1;
+
+    const std::vector<std::string> args = FfmpegArguments(*settings);
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[0], STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // The capture ignores SIGPIPE and catches SIGINT/SIGTERM; ffmpeg starts with
+    // the defaults, in a process group of its own.
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, settings->ffmpeg, &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(pipeFds[0]);
+    if (spawned != 0) {
+        close(pipeFds[1]);
+        return 1;
+    }
+    encoder->child = child;
+    encoder->frameFd = pipeFds[1];
+    return 0;
+}
+
+int WriteVideoFrame(VideoEncoder* encoder, const uint8_t* pixels, size_t bytes) {
+    if (encoder == nullptr || encoder->frameFd < 0) return 1;
+    size_t done = 0;
+    while (done < bytes) {
+        const ssize_t written = write(encoder->frameFd, pixels + done, bytes - done);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return 1;
+        }
+        done += static_cast<size_t>(written);
+    }
+    return 0;
+}
+
+namespace {
+
+int WaitForChild(pid_t child) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return 1;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int FinishVideoEncoder(VideoEncoder* encoder) {
+    if (encoder == nullptr || encoder->child == 0) return 1;
+    if (encoder->frameFd >= 0) close(encoder->frameFd);
+    encoder->frameFd = -1;
+    const int result = WaitForChild(encoder->child);
+    encoder->child = 0;
+    return result;
+}
+
+void AbortVideoEncoder(VideoEncoder* encoder) {
+    if (encoder == nullptr || encoder->child == 0) return;
+    if (encoder->frameFd >= 0) close(encoder->frameFd);
+    encoder->frameFd = -1;
+    kill(encoder->child, SIGKILL);
+    WaitForChild(encoder->child);
+    encoder->child = 0;
+}

@@ -1,0 +1,145 @@
+// Frame rates, lengths and the arithmetic that keeps a capture's picture and
+// sound in step.
+#include <gtest/gtest.h>
+
+#include "capture/capture_options.h"
+
+namespace {
+
+struct RateCase {
+    const char* text;
+    int result;
+    uint64_t numerator;
+    uint64_t denominator;
+};
+
+TEST(CaptureOptions, ParsesFrameRates) {
+    const RateCase cases[] = {
+        {"60", 0, 60, 1},          {"25", 0, 25, 1},         {"30000/1001", 0, 30000, 1001},
+        {"60000/1001", 0, 60000, 1001}, {"1000", 0, 1000, 1}, {"1/5", 0, 1, 5},
+        {"0", 1, 0, 0},            {"-1", 1, 0, 0},          {"60/0", 1, 0, 0},
+        {"0/1", 1, 0, 0},          {"", 1, 0, 0},            {"abc", 1, 0, 0},
+        {"60/", 1, 0, 0},          {"/1", 1, 0, 0},          {"29.97", 1, 0, 0},
+        {"60x", 1, 0, 0},          {" 60", 1, 0, 0},         {"+60", 1, 0, 0},
+        {"1001", 1, 0, 0},         {"2000001/2000", 1, 0, 0}, {"99999999999999999999", 1, 0, 0},
+        {"1/2/3", 1, 0, 0},
+    };
+    for (const RateCase& c : cases) {
+        FrameRate rate = {7, 7};
+        EXPECT_EQ(ParseFrameRate(c.text, &rate), c.result) << c.text;
+        if (c.result == 0) {
+            EXPECT_EQ(rate.numerator, c.numerator) << c.text;
+            EXPECT_EQ(rate.denominator, c.denominator) << c.text;
+        } else {
+            EXPECT_EQ(rate.numerator, 7u) << c.text << ": a refused rate leaves the old one";
+        }
+    }
+}
+
+struct LengthCase {
+    const char* text;
+    int result;
+    uint64_t value;
+    uint64_t scale;
+};
+
+TEST(CaptureOptions, ParsesLengths) {
+    const LengthCase cases[] = {
+        {"2", 0, 2, 1},       {"0.5", 0, 5, 10},    {".25", 0, 25, 100}, {"155", 0, 155, 1},
+        {"1.000001", 0, 1000001, 1000000}, {"3.", 0, 3, 1}, {"21600", 0, 21600, 1},
+        {"0", 1, 0, 0},       {"0.0", 1, 0, 0},     {"-1", 1, 0, 0},     {"", 1, 0, 0},
+        {".", 1, 0, 0},       {"1e3", 1, 0, 0},     {"inf", 1, 0, 0},    {"nan", 1, 0, 0},
+        {"1.2.3", 1, 0, 0},   {"1.0000001", 1, 0, 0}, {"21600.5", 1, 0, 0}, {"99999", 1, 0, 0},
+        {" 1", 1, 0, 0},      {"1s", 1, 0, 0},
+    };
+    for (const LengthCase& c : cases) {
+        CaptureLength length = {9, 9};
+        EXPECT_EQ(ParseCaptureLength(c.text, &length), c.result) << c.text;
+        if (c.result == 0) {
+            EXPECT_EQ(length.value, c.value) << c.text;
+            EXPECT_EQ(length.scale, c.scale) << c.text;
+        } else {
+            EXPECT_EQ(length.value, 9u) << c.text;
+        }
+    }
+}
+
+struct CountCase {
+    FrameRate rate;
+    CaptureLength length;
+    uint64_t frames;
+    uint64_t samples;
+};
+
+TEST(CaptureOptions, CountsFramesAndSamples) {
+    const CountCase cases[] = {
+        {{60, 1}, {1, 1}, 60, 44100},
+        {{60, 1}, {5, 10}, 30, 22050},
+        {{60, 1}, {1, 100}, 1, 735},               // a hundredth of a second still holds frame 0
+        {{25, 1}, {5, 10}, 13, 22932},              // ceil(12.5) frames; 13 x 1764 samples
+        {{30000, 1001}, {1, 1}, 30, 44144},         // floor(30 x 44100 x 1001 / 30000)
+        {{30000, 1001}, {2, 1}, 60, 88288},         // ceil(59.94)
+        {{60000, 1001}, {1, 1}, 60, 44144},
+        {{30000, 1001}, {1001, 1000}, 30, 44144},   // exactly 30 frame times: no 31st frame
+    };
+    for (const CountCase& c : cases) {
+        const uint64_t frames = CaptureFrameCount(c.rate, c.length);
+        EXPECT_EQ(frames, c.frames) << c.rate.numerator << "/" << c.rate.denominator;
+        EXPECT_EQ(CaptureSampleCount(c.rate, frames), c.samples) << c.rate.numerator << "/" << c.rate.denominator;
+    }
+}
+
+TEST(CaptureOptions, FrameTimesFloorTheExactTime) {
+    struct Case {
+        FrameRate rate;
+        uint64_t frame;
+        uint64_t ms;
+    } const cases[] = {
+        {{60, 1}, 0, 0},         {{60, 1}, 1, 16},        {{60, 1}, 2, 33},     {{60, 1}, 3, 50},
+        {{60, 1}, 60, 1000},     {{25, 1}, 7, 280},       {{30000, 1001}, 1, 33}, {{30000, 1001}, 3, 100},
+        {{30000, 1001}, 30, 1001}, {{30000, 1001}, 29970, 999999}, {{30000, 1001}, 30000, 1001000}, {{60000, 1001}, 1, 16},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CaptureFrameTime(c.rate, c.frame), c.ms) << c.frame;
+}
+
+TEST(CaptureOptions, SoundNeverDriftsFromPicture) {
+    // For every prefix of frames, the samples stay within one sample of the
+    // exact show time, at fractional rates as well.
+    const FrameRate rates[] = {{60, 1}, {30000, 1001}, {60000, 1001}, {25, 1}, {24000, 1001}};
+    for (const FrameRate& rate : rates) {
+        for (uint64_t n = 0; n < 20000; n += 7) {
+            const long double exact = static_cast<long double>(n) * 44100.0L * static_cast<long double>(rate.denominator) /
+                                      static_cast<long double>(rate.numerator);
+            const auto samples = static_cast<long double>(CaptureSampleCount(rate, n));
+            EXPECT_LE(samples, exact);
+            EXPECT_GT(samples, exact - 1.0L);
+        }
+    }
+}
+
+TEST(CaptureOptions, DefaultLengthCoversOneTripAroundTheRing) {
+    // 60 fps: morph steps every third frame (50 ms), 180 steps = 9 s; credits and
+    // half the logo flash 26.5 s; 7 x (9 + 10) s = 133 s; 159.5 s plus slack.
+    EXPECT_EQ(DefaultCaptureLength({60, 1}).value, 160u);
+    EXPECT_EQ(DefaultCaptureLength({60, 1}).scale, 1u);
+    // 25 fps: a step every frame (40 ms), 7.2 s a morph.
+    EXPECT_EQ(DefaultCaptureLength({25, 1}).value, 148u);
+    // 29.97 fps: every second frame (66.7 ms), 12 s a morph.
+    EXPECT_EQ(DefaultCaptureLength({30000, 1001}).value, 182u);
+    const CaptureOptions options = DefaultCaptureOptions();
+    EXPECT_EQ(options.rate.numerator, 60u);
+    EXPECT_EQ(options.rate.denominator, 1u);
+    EXPECT_EQ(options.startTick, 0u);
+    EXPECT_EQ(CaptureFrameCount(options.rate, EffectiveCaptureLength(options)), 9600u);
+}
+
+TEST(CaptureOptions, ContainerFollowsTheFileEnding) {
+    EXPECT_EQ(ContainerForPath("show.mp4"), VideoContainer::kMp4);
+    EXPECT_EQ(ContainerForPath("dir/show.MKV"), VideoContainer::kMatroska);
+    EXPECT_EQ(ContainerForPath("show.avi"), VideoContainer::kNone);
+    EXPECT_EQ(ContainerForPath(".mp4"), VideoContainer::kNone);
+    EXPECT_EQ(ContainerForPath("show"), VideoContainer::kNone);
+    EXPECT_EQ(ContainerForPath(nullptr), VideoContainer::kNone);
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+// What the capture tests need around the program: running it with a chosen
+// environment, temporary directories, and reading back PNG and WAV files.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A fresh directory under the system's temporary folder, removed with all its
+// contents when the record goes.
+struct TempDir {
+    std::string path;
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+};
+
+struct ProgramRun {
+    int exitCode;   // -1 when it did not exit normally
+    std::string errorText;
+};
+
+// Extra environment entries ("NAME=value"); "NAME" alone removes NAME.
+using EnvChanges = std::vector<std::string>;
+
+// Runs the intro's binary with these arguments and waits for it.
+ProgramRun RunIntro(const std::vector<std::string>& args, const EnvChanges& env = {});
+
+// Starts it without waiting; its standard error goes to `errorPath`.
+pid_t StartIntro(const std::vector<std::string>& args, const std::string& errorPath, const EnvChanges& env = {});
+// Waits for a started program; its exit code, or -1.
+int WaitIntro(pid_t child);
+
+// Runs any program (looked up on PATH) and returns its standard output.
+std::string RunAndRead(const std::vector<std::string>& args, int* exitCode = nullptr);
+
+struct PngImage {
+    int width = 0;
+    int height = 0;
+    int colourType = -1;
+    int bitDepth = 0;
+    std::vector<unsigned char> rgb;  // top row first
+};
+// False when the file is missing or not a complete PNG.
+bool ReadPng(const std::string& path, PngImage* image);
+
+struct WavInfo {
+    bool wellFormed = false;  // RIFF/WAVE, fmt and data chunks where they belong
+    uint32_t riffSize = 0;
+    uint16_t format = 0;
+    uint16_t channels = 0;
+    uint32_t sampleRate = 0;
+    uint16_t bitsPerSample = 0;
+    uint32_t dataBytes = 0;
+    uint64_t fileBytes = 0;
+};
+WavInfo ReadWavInfo(const std::string& path);
+
+// Names in a directory, sorted.
+std::vector<std::string> ListDirectory(const std::string& path);
+bool FilesEqual(const std::string& a, const std::string& b);
+std::string FramePathIn(const std::string& dir, int index);
