@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,12 +52,20 @@ double TimeToFirstFrame(XvfbSession& x, const std::string& program, const std::s
     return static_cast<double>(std::atoll(stamp.c_str()) - start) / 1e6;
 }
 
-int Startup(const std::string& intro, const std::string& bare, const std::string& stampLib, int runs) {
-    XvfbSession x("640x480x16");
-    if (!x.ok()) {
-        std::fprintf(stderr, "startup: no Xvfb\n");
-        return 1;
+// A server that does not come up in time on a busy machine is tried again.
+std::unique_ptr<XvfbSession> StartXvfb(const std::string& screen) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        auto session = std::make_unique<XvfbSession>(screen);
+        if (session->ok()) return session;
     }
+    std::fprintf(stderr, "no Xvfb came up\n");
+    return nullptr;
+}
+
+int Startup(const std::string& intro, const std::string& bare, const std::string& stampLib, int runs) {
+    const std::unique_ptr<XvfbSession> server = StartXvfb("640x480x16");
+    if (server == nullptr) return 1;
+    XvfbSession& x = *server;
     TempDir dir;
     const std::string stamp = dir.path() + "/stamp";
     // One unmeasured run each warms the file cache and the X server.
@@ -92,11 +101,9 @@ double CpuOver(const ChildProcess& child, double seconds) {
 }
 
 int Inactive(const std::string& intro, double seconds) {
-    XvfbSession x("640x480x24");
-    if (!x.ok()) {
-        std::fprintf(stderr, "inactive: no Xvfb\n");
-        return 1;
-    }
+    const std::unique_ptr<XvfbSession> server = StartXvfb("640x480x24");
+    if (server == nullptr) return 1;
+    XvfbSession& x = *server;
     ChildProcess child = StartChild({intro, "--windowed"}, {x.displayVariable(), "SDL_AUDIODRIVER=dummy"});
     const Window window = x.WaitForWindow("Quenmar#1 intro", 20);
     if (window == 0) {
