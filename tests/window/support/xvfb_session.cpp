@@ -17,13 +17,18 @@
 
 namespace {
 
+// Built by appending: GCC 12 warns falsely (-Wrestrict) on literal + string at -O3.
+std::string LockPath(int number) {
+    return std::string("/tmp/.X").append(std::to_string(number)).append("-lock");
+}
+
 
 int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
 
 // The pid in the server's lock file. Two sessions that tried the same number
 // at once both connect to the one server that won; only the winner owns it.
 pid_t LockOwner(int number) {
-    std::ifstream lock("/tmp/.X" + std::to_string(number) + "-lock");
+    std::ifstream lock(LockPath(number));
     long pid = -1;
     lock >> pid;
     return static_cast<pid_t>(pid);
@@ -32,8 +37,8 @@ pid_t LockOwner(int number) {
 // Free, or held by a server that was killed before it could clean up: Xvfb
 // takes over such a stale lock and socket itself.
 bool DisplayNumberFree(int number) {
-    if (!std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) {
-        return !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number));
+    if (!std::filesystem::exists(LockPath(number))) {
+        return !std::filesystem::exists(std::string("/tmp/.X11-unix/X").append(std::to_string(number)));
     }
     const pid_t owner = LockOwner(number);
     return owner > 0 && kill(owner, 0) != 0 && errno == ESRCH;
@@ -49,7 +54,7 @@ XvfbSession::XvfbSession(const std::string& screen) {
     for (int attempt = 0; attempt < 40 && display_ == nullptr; ++attempt) {
         const int number = first + attempt * 7;
         if (!DisplayNumberFree(number)) continue;
-        name_ = ":" + std::to_string(number);
+        name_ = std::string(":").append(std::to_string(number));
         server_ = StartChild({"Xvfb", name_, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (display_ == nullptr && std::chrono::steady_clock::now() < deadline && ChildRunning(server_)) {

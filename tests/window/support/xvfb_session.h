@@ -28,7 +28,7 @@ public:
     bool ok() const { return display_ != nullptr; }
     Display* display() const { return display_; }
     // "DISPLAY=:N", for the environment of a child.
-    std::string displayVariable() const { return "DISPLAY=" + name_; }
+    std::string displayVariable() const { return std::string("DISPLAY=").append(name_); }
 
     // The first top-level window with this exact title, waiting up to `seconds`; 0 when none.
     Window WaitForWindow(const std::string& title, double seconds);
