@@ -10,12 +10,16 @@
 
 namespace {
 
-constexpr int kInactiveWakeMs = 100;
+// SDL on X11 holds a focus change back for 200 ms and reports it only when
+// events are next pumped; after a platform message the inactive wait is
+// therefore limited to a little longer than that.
+constexpr int kFocusSettleMs = 250;
 
 struct LoopState {
     Uint32 closeRequestEvent;  // 0 until registered
     Uint32 quitEvent;
     int focused;               // the last focus state the window procedure saw
+    int platformMessageSeen;   // a platform message arrived since the last wait
 };
 
 LoopState loop = {};
@@ -72,6 +76,9 @@ void HandleWindowEvent(const SDL_Event& event) {
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetFocus(0);
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) PostCloseRequest();
             break;
+        case SDL_SYSWMEVENT:
+            loop.platformMessageSeen = 1;
+            break;
         case SDL_KEYDOWN:
             if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_F12) PostCloseRequest();
             break;
@@ -82,6 +89,9 @@ void HandleWindowEvent(const SDL_Event& event) {
 
 int RunMainLoop() {
     RegisterLoopEvents();
+    // Every platform message wakes the wait, so none can set a held-back focus
+    // change going unnoticed.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     for (;;) {
         SDL_Event event;
         if (SDL_PollEvent(&event) != 0) {
@@ -93,10 +103,11 @@ int RunMainLoop() {
             glFlush();
             PresentFrame();
         } else {
-            // Sleeps until an event arrives and leaves it for the next pass. The
-            // time limit lets SDL settle a focus change it holds back for a moment
-            // (X11 reports focus-in late), which no further event would release.
-            SDL_WaitEventTimeout(nullptr, kInactiveWakeMs);
+            // Sleeps until an event arrives and leaves it for the next pass; with
+            // no platform message in flight it sleeps for as long as it takes.
+            const int timeout = loop.platformMessageSeen ? kFocusSettleMs : -1;
+            loop.platformMessageSeen = 0;
+            SDL_WaitEventTimeout(nullptr, timeout);
         }
     }
 }
