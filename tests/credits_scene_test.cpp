@@ -8,6 +8,7 @@
 #include "assets/asset_loader.h"
 #include "support/gl_feedback.h"
 #include "support/gl_test_context.h"
+#include "support/show_driver.h"
 #include "support/pixels.h"
 #include "support/text_readback.h"
 #include "timeline/colour_fader.h"
@@ -107,7 +108,7 @@ TEST_F(CreditsSceneTest, TextRisesAndSinksInTheFlashOverTheFixedLogo) {
     int probe = 0;
     std::vector<unsigned char> firstLogo;
     for (uint32_t frame = 0; now - kStart < 4650; ++frame) {
-        ASSERT_EQ(Frame(frame % 3 == 0 ? 16 : 17), 0);
+        ASSERT_EQ(Frame(SixtyFpsFrameLength(frame)), 0);
         if (probe < 5 && now - kStart >= probes[probe]) {
             const std::vector<unsigned char> f = ReadFrame();
             // Blue saturates early in the flash; red climbs to 0.8 at its midpoint.

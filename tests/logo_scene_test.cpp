@@ -9,6 +9,7 @@
 #include "render/screen_quad.h"
 #include "support/gl_feedback.h"
 #include "support/gl_test_context.h"
+#include "support/show_driver.h"
 #include "support/pixels.h"
 #include "timeline/colour_fader.h"
 #include "timeline/logo_scene.h"
@@ -41,7 +42,7 @@ protected:
 
     // Ms since the flash started of the next 60 fps frame.
     uint32_t Advance() {
-        elapsed += frames++ % 3 == 0 ? 16 : 17;
+        elapsed += SixtyFpsFrameLength(frames++);
         SetManualTicks(kStart + elapsed);
         return elapsed;
     }

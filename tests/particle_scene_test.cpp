@@ -11,6 +11,7 @@
 #include "particles/word_mark.h"
 #include "support/gl_feedback.h"
 #include "support/gl_test_context.h"
+#include "support/show_driver.h"
 #include "support/pixels.h"
 #include "timeline/particle_scene.h"
 #include "timeline/show_reset.h"
@@ -36,7 +37,7 @@ protected:
     }
 
     uint32_t Advance() {
-        elapsed += frames++ % 3 == 0 ? 16 : 17;
+        elapsed += SixtyFpsFrameLength(frames++);
         SetManualTicks(kStart + elapsed);
         return elapsed;
     }

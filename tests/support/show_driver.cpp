@@ -15,7 +15,6 @@ struct ShowClock {
 
 ShowClock showClock = {};
 
-uint32_t FrameLength(uint32_t frame) { return frame % 3 == 0 ? 16 : 17; }
 
 }  // namespace
 
@@ -28,13 +27,13 @@ bool StartFreshShow(uint32_t start) {
 }
 
 uint32_t RunShowFrame() {
-    showClock.now += FrameLength(showClock.frames++);
+    showClock.now += SixtyFpsFrameLength(showClock.frames++);
     SetManualTicks(showClock.now);
     RenderFrame();
     return ShowTime();
 }
 
-uint32_t NextFrameTime() { return ShowTime() + FrameLength(showClock.frames); }
+uint32_t NextFrameTime() { return ShowTime() + SixtyFpsFrameLength(showClock.frames); }
 
 uint32_t ShowTime() { return showClock.now - showClock.start; }
 
@@ -42,3 +41,5 @@ void EndShow() {
     ResetShow();
     UseSystemTickSource();
 }
+
+uint32_t SixtyFpsFrameLength(uint32_t frame) { return frame % 3 == 0 ? 16 : 17; }

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+// The length in ms of frame `frame` of the 60 fps cadence: 16, 17, 17, 16, ...
+uint32_t SixtyFpsFrameLength(uint32_t frame);
+
 // Loads the assets anew, resets every scene and starts the timeline with the
 // clock at `start`. True when the assets loaded.
 bool StartFreshShow(uint32_t start);
