@@ -7,7 +7,7 @@
 
 #include "assets/asset_loader.h"
 #include "support/gl_feedback.h"
-#include "support/gl_test_context.h"
+#include "support/scene_fixture.h"
 #include "support/show_driver.h"
 #include "support/pixels.h"
 #include "support/text_readback.h"
@@ -39,22 +39,13 @@ const std::vector<ExpectedLine> kPages[5] = {
      {248, 40, "Velvet Nimra"}},
 };
 
-class CreditsSceneTest : public GlTest {
+class CreditsSceneTest : public SceneTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        UseManualTickSource(kStart);
-        ResetShow();
-        ResetAssets();
-        ASSERT_EQ(LoadAssets(), 0);
+        StartScene(kStart);
         StartCreditsFader();
         now = kStart;
-    }
-    void TearDown() override {
-        ResetShow();
-        UseSystemTickSource();
-        glDisable(GL_BLEND);
-        glShadeModel(GL_FLAT);
     }
 
     // One frame as the show draws it; returns the scene's result.

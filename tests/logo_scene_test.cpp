@@ -8,7 +8,7 @@
 #include "particles/morph.h"
 #include "render/screen_quad.h"
 #include "support/gl_feedback.h"
-#include "support/gl_test_context.h"
+#include "support/scene_fixture.h"
 #include "support/show_driver.h"
 #include "support/pixels.h"
 #include "timeline/colour_fader.h"
@@ -21,43 +21,18 @@ namespace {
 
 constexpr uint32_t kStart = 70000;
 
-class LogoSceneTest : public GlTest {
+// Advance() gives the ms since the flash started of the next 60 fps frame.
+class LogoSceneTest : public SceneTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        UseManualTickSource(kStart);
-        ResetShow();
-        ResetAssets();
-        ASSERT_EQ(LoadAssets(), 0);
+        StartScene(kStart);
         // As the sequencer does on the frame on which the credits end.
         StartLogoFader();
         ASSERT_EQ(SetupParticleScene(), 0);
     }
-    void TearDown() override {
-        ResetShow();
-        UseSystemTickSource();
-        glDisable(GL_BLEND);
-        glShadeModel(GL_FLAT);
-    }
 
-    // Ms since the flash started of the next 60 fps frame.
-    uint32_t Advance() {
-        elapsed += SixtyFpsFrameLength(frames++);
-        SetManualTicks(kStart + elapsed);
-        return elapsed;
-    }
-
-    // One frame as RenderFrame draws it.
-    int Frame() {
-        glClear(GL_COLOR_BUFFER_BIT);
-        glPushMatrix();
-        const int result = LogoScene();
-        glPopMatrix();
-        return result;
-    }
-
-    uint32_t elapsed = 0;
-    uint32_t frames = 0;
+    static int Frame() { return SceneTest::Frame(LogoScene); }
 };
 
 // The alphas of the polygons in drawing order, each run of equal alphas once,

@@ -10,7 +10,7 @@
 #include "particles/point_set.h"
 #include "particles/word_mark.h"
 #include "support/gl_feedback.h"
-#include "support/gl_test_context.h"
+#include "support/scene_fixture.h"
 #include "support/show_driver.h"
 #include "support/pixels.h"
 #include "timeline/particle_scene.h"
@@ -21,37 +21,14 @@ namespace {
 
 constexpr uint32_t kStart = 90000;
 
-class ParticleSceneTest : public GlTest {
+class ParticleSceneTest : public SceneTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        UseManualTickSource(kStart);
-        ResetShow();
-        ResetAssets();
-        ASSERT_EQ(LoadAssets(), 0);
-    }
-    void TearDown() override {
-        ResetShow();
-        UseSystemTickSource();
-        glDisable(GL_BLEND);
+        StartScene(kStart);
     }
 
-    uint32_t Advance() {
-        elapsed += SixtyFpsFrameLength(frames++);
-        SetManualTicks(kStart + elapsed);
-        return elapsed;
-    }
-
-    int Frame() {
-        glClear(GL_COLOR_BUFFER_BIT);
-        glPushMatrix();
-        const int result = ParticleScene();
-        glPopMatrix();
-        return result;
-    }
-
-    uint32_t elapsed = 0;
-    uint32_t frames = 0;
+    static int Frame() { return SceneTest::Frame(ParticleScene); }
 };
 
 TEST_F(ParticleSceneTest, SetupBuildsTheRingAndStartsTheFirstMorph) {
