@@ -10,7 +10,8 @@ root=$PWD
 build="$root/build-bench"
 jobs=$(( $(nproc) < 4 ? $(nproc) : 4 ))
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUENMAR_BUILD_TESTS=OFF >/dev/null
+bash scripts/install-deps.sh --tests
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUENMAR_BUILD_TESTS=OFF -DQUENMAR_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j"$jobs" >/dev/null
 
 work=$(mktemp -d)

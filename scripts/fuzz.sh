@@ -14,7 +14,7 @@ targets=("$@")
 [ "${#targets[@]}" -gt 0 ] || targets=(decode_picture_fuzz music_module_fuzz)
 build="${FUZZ_BUILD_DIR:-build-fuzz}"
 
-command -v clang++-14 >/dev/null || bash scripts/install-deps.sh
+command -v clang++-14 >/dev/null || bash scripts/install-deps.sh --tests
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUENMAR_FUZZ=ON -DQUENMAR_BUILD_TESTS=OFF -DQUENMAR_WERROR=ON >/dev/null
 cmake --build "$build" -j4 --target "${targets[@]}"

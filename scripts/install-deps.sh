@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing the intro need.
+# Installs the Debian packages that building and running the intro need; with
+# --tests also the tools the test suite, the benchmarks and the checks use.
 # Safe to run again: apt-get skips what is already there.
 set -euo pipefail
 
@@ -8,12 +9,23 @@ packages=(
   build-essential cmake pkg-config git
   libsdl2-dev libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libturbojpeg0-dev libopenmpt-dev libpng-dev
+  # run.sh records the show to a video where there is no display
+  ffmpeg
+)
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libx11-dev libxfixes-dev
-  # tests: a real X server, window tools, video probing, install checks
-  xvfb xauth x11-utils xfonts-base xdotool ffmpeg imagemagick sox
+  # a real X server, window tools, picture and sound checks, install checks
+  xvfb xauth x11-utils xfonts-base xdotool imagemagick sox
   desktop-file-utils appstream man-db dpkg-dev file
   valgrind clang-14  # memcheck over the show and the fuzz targets
 )
+
+for arg in "$@"; do
+  case "$arg" in
+    --tests) packages+=("${test_packages[@]}") ;;
+    *) echo "usage: install-deps.sh [--tests]" >&2; exit 64 ;;
+  esac
+done
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi

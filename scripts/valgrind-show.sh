@@ -10,7 +10,7 @@ seconds="${1:-180}"
 fps="${2:-5}"
 build="${VALGRIND_BUILD_DIR:-build-valgrind}"
 
-if ! command -v valgrind >/dev/null; then bash scripts/install-deps.sh; fi
+if ! command -v valgrind >/dev/null; then bash scripts/install-deps.sh --tests; fi
 # Debug information and no sanitizers: memcheck reads our own frames by name.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENMAR_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j4 --target quenmar-intro >/dev/null
