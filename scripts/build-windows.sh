@@ -276,11 +276,13 @@ done
 export QUENMAR_WINDOWS_PREFIXES="$prefixes"
 # Only the Windows libraries' .pc files, with their private libraries (static linking).
 export PKG_CONFIG_LIBDIR="$pkg_dirs" PKG_CONFIG_PATH=""
-# The configure step caches what it found: new libraries need a fresh cache.
-if [ "$(cat "$build_dir/dependencies" 2>/dev/null)" != "$prefixes" ]; then
+# The configure step caches what it found (pkg-config's answers too): new
+# libraries or a changed way of finding them need a fresh cache.
+configure_key="$prefixes $(cat "$root/CMakeLists.txt" "$root/cmake/Windows.cmake" "$toolchain" | sha256sum | cut -c1-10)"
+if [ "$(cat "$build_dir/dependencies" 2>/dev/null)" != "$configure_key" ]; then
   rm -rf "$build_dir/CMakeCache.txt" "$build_dir/CMakeFiles"
   mkdir -p "$build_dir"
-  echo "$prefixes" >"$build_dir/dependencies"
+  echo "$configure_key" >"$build_dir/dependencies"
 fi
 start=$SECONDS
 cmake -S "$root" -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=MinSizeRel \

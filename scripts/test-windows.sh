@@ -57,6 +57,19 @@ check() {  # check NAME EXPECTED-STATUS COMMAND...
   fi
 }
 
+# --- every program imports only DLLs that come with Windows ---------------------------
+system_dlls=" kernel32 user32 gdi32 advapi32 shell32 ole32 oleaut32 imm32 setupapi version winmm opengl32 glu32 msvcrt bcrypt "
+imports_are_system_dlls() {
+  local dll bad=0
+  for dll in $(x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^\s*DLL Name: \(.*\)\.dll$/\1/Ip' | tr 'A-Z' 'a-z'); do
+    case "$system_dlls" in *" $dll "*) ;; *) echo "$1 imports $dll.dll"; bad=1 ;; esac
+  done
+  return "$bad"
+}
+for program in "$build_dir"/quenmar-intro.exe "$build_dir"/tests/windows/quenmar_tests.exe "$build_dir"/test-tools/ffmpeg.exe; do
+  if [ -e "$program" ]; then check "imports-$(basename "$program" .exe)" 0 imports_are_system_dlls "$program"; fi
+done
+
 # --- the unit suite ---------------------------------------------------------------
 left_out="$(sed -n 's/^test \([^ |]*\).*/\1/p' tests/windows/left-out-under-wine.txt | paste -sd:)"
 start=$SECONDS
