@@ -174,8 +174,15 @@ cmake_cross() {
   cmake --install build
 }
 
+# Without the parts the intro never calls (renderer, joystick and game
+# controllers, haptics, HID, sensors, power, locale, URLs) and, through our
+# patch, without the dynamic API's table, so that link-time garbage collection
+# can leave unused SDL functions out.
 build_libsdl2() {
-  cmake_cross -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+  patch -d src -p1 <"$root/cmake/windows/libsdl2-no-dynamic-api.patch"
+  cmake_cross -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DCMAKE_C_FLAGS=-DQUENMAR_STATIC_SDL \
+    -DSDL_RENDER=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
+    -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF
 }
 
 build_libjpeg-turbo() {
@@ -300,3 +307,14 @@ if [ ! -e "$exe" ]; then
   echo "build-windows: quenmar-intro.exe is not built yet: the units listed in cmake/Windows.cmake have no Windows form" >&2
   exit 0
 fi
+
+# The zip: the program, a README and the licence, with Windows line endings.
+version="$(sed -n 's/^project(quenmar-intro VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+stage="$build_dir/zip/quenmar-intro-$version-win64"
+rm -rf "$build_dir/zip"; mkdir -p "$stage"
+cp "$exe" "$stage/"
+sed -e "s/@PROJECT_VERSION@/$version/" -e 's/$/\r/' "$root/packaging/windows/README.txt.in" >"$stage/README.txt"
+sed -e 's/$/\r/' "$root/LICENSE" >"$stage/LICENSE.txt"
+rm -f "$build_dir/quenmar-intro-$version-win64.zip"
+(cd "$build_dir/zip" && zip -q -X -r "$build_dir/quenmar-intro-$version-win64.zip" "quenmar-intro-$version-win64")
+echo "build-windows: $exe ($(stat -c %s "$exe") bytes) and quenmar-intro-$version-win64.zip"
