@@ -118,9 +118,15 @@ if [ -e "$exe" ]; then
   # are up, then Esc, which ends the program with 0.
   wine "$exe" --windowed >"$work/out/windowed.log" 2>&1 &
   show_pid=$!
-  sleep "${QUENMAR_SHOT_AFTER:-6}"
+  window=""
+  for _ in $(seq 1 300); do
+    window="$(xdotool search --name "Quenmar#1 intro" 2>/dev/null | head -n1)" && [ -n "$window" ] && break
+    sleep 0.1
+  done
+  sleep "${QUENMAR_SHOT_AFTER:-7}"  # the first page's flash at its brightest
   import -window root "$work/out/windowed.png" || true
-  xdotool search --name "Quenmar#1 intro" windowactivate --sync key Escape 2>/dev/null || true
+  # No window manager: focus the window directly, then press Esc.
+  if [ -n "$window" ]; then xdotool windowfocus --sync "$window" key Escape || true; fi
   status=0; wait "$show_pid" || status=$?
   if [ "$status" = 0 ]; then echo "test-windows: ok    windowed (screenshot $work/out/windowed.png)"
   else echo "test-windows: FAIL  windowed (status $status)"; failures=$((failures + 1)); fi
