@@ -7,9 +7,10 @@ enable_language(RC)
 # and neither is quenmar-intro.exe (a program without its capture would be a
 # different program). cmake/windows/POSIX-ONLY.md says what each one needs.
 set(quenmar_windows_left_out
-  capture/capture_run.cpp       # sigaction, mkstemps, mkdir(path, mode), open(O_CLOEXEC)
+  capture/capture_run.cpp       # sigaction for SIGINT, SIGTERM, SIGPIPE; mkdir(path, mode)
   capture/video_encoder.cpp     # posix_spawn, pipe2, waitpid, PATH split at ':'
   capture/offscreen_target.cpp  # setenv; SDL's offscreen driver needs EGL
+  capture/output_file.cpp       # openat, O_TMPFILE, linkat, renameat, getrandom, fdopendir
 )
 foreach(unit IN LISTS quenmar_windows_left_out)
   list(REMOVE_ITEM core_sources "${CMAKE_CURRENT_SOURCE_DIR}/${unit}")
