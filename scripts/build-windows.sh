@@ -70,13 +70,15 @@ declare -A binary_of=(
   [libsdl2]=libsdl2-dev [libjpeg-turbo]=libturbojpeg0-dev [libpng1.6]=libpng-dev
   [libopenmpt]=libopenmpt-dev [googletest]=googletest [ffmpeg]=ffmpeg
 )
-source_version() {
-  local fields src
-  fields="$(apt-cache show --no-all-versions "${binary_of[$1]}")"
+# (looked up once: apt-cache is slow on a busy machine)
+declare -A version_of
+for name in "${!binary_of[@]}"; do
+  fields="$(apt-cache show --no-all-versions "${binary_of[$name]}")"
   src="$(sed -n 's/^Source: [^ ]* (\(.*\))$/\1/p' <<<"$fields")"
   if [ -z "$src" ]; then src="$(sed -n 's/^Version: //p' <<<"$fields" | head -n1)"; fi
-  echo "$src"
-}
+  version_of[$name]="$src"
+done
+source_version() { echo "${version_of[$1]}"; }
 
 # The source version actually fetched for a wanted version (a mirror may lack
 # the newest one; then the newest one it has is taken), recorded in the cache.
@@ -140,7 +142,7 @@ fetch_sources() {
     got=""
     # apt's download user must be able to write where it downloads
     download="$(mktemp -d)"; chmod 777 "$download"
-    for version in "$wanted" $(apt-cache showsrc "$name" | sed -n 's/^Version: //p' | sort -rV); do
+    for version in "$wanted" $(apt-cache showsrc "$name" | sed -n 's/^Version: //p' | sort -rVu | grep -vxF "$wanted"); do
       if (cd "$download" && apt-get source --download-only -qq "$name=$version" >/dev/null 2>&1); then
         got="$version"; break
       fi

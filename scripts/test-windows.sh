@@ -6,7 +6,8 @@
 #   - the cross-built ffmpeg.exe with the capture's own encoder arguments;
 #   - quenmar-intro.exe --help, a bad option (64) and the windowed show with a
 #     screenshot, once the program links.
-# QUENMAR_SKIP_BUILD=1 uses build-windows/ as it is. QUENMAR_KEEP=DIR keeps the
+# QUENMAR_SKIP_BUILD=1 uses build-windows/ as it is; QUENMAR_GTEST_FILTER
+# narrows the unit suite (a GoogleTest positive pattern, default '*'). QUENMAR_KEEP=DIR keeps the
 # screenshot and the logs in DIR.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -73,7 +74,7 @@ done
 # --- the unit suite ---------------------------------------------------------------
 left_out="$(sed -n 's/^test \([^ |]*\).*/\1/p' tests/windows/left-out-under-wine.txt | paste -sd:)"
 start=$SECONDS
-check unit-suite 0 wine "$build_dir/tests/windows/quenmar_tests.exe" --gtest_filter="*${left_out:+-$left_out}" \
+check unit-suite 0 wine "$build_dir/tests/windows/quenmar_tests.exe" --gtest_filter="${QUENMAR_GTEST_FILTER:-*}${left_out:+-$left_out}" \
   --gtest_brief=1
 grep -E '^\[  (PASSED|FAILED)|tests? (ran|from)' "$work/out/unit-suite.log" | tail -n 3 || true
 echo "test-windows: unit suite under wine in $((SECONDS - start)) s"
