@@ -20,6 +20,8 @@ int RenderCaptureAudio(WavFile* wav, uint64_t frames) {
     MusicRenderer* renderer = nullptr;
     if (module != nullptr) renderer = OpenMusicRenderer(module->data, module->size, kCaptureSampleRate);
     std::vector<int16_t> chunk(kAudioChunkFrames * 2);
+    CaptureProgress progress = {};
+    StartSoundProgress(&progress, stderr, frames, kCaptureSampleRate);
     uint64_t done = 0;
     int result = 0;
     while (done < frames) {
@@ -33,7 +35,10 @@ int RenderCaptureAudio(WavFile* wav, uint64_t frames) {
             break;
         }
         done += count;
+        UpdateProgress(&progress, done, 0);
     }
+    UpdateProgress(&progress, done, 1);
+    EndProgress(&progress);
     if (renderer != nullptr) CloseMusicRenderer(renderer);
     return result;
 }

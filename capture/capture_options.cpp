@@ -131,7 +131,22 @@ CaptureLength DefaultCaptureLength(const FrameRate& rate) {
     const uint64_t trip = kShapeRingSize * (kRingMorphSteps * MorphStepTime(rate) + kShapeHoldTime);
     const uint64_t phaseEnds = kCreditsPageCount + 1 + 2 * kShapeRingSize;
     const uint64_t ms = credits + toFirstStep + trip + phaseEnds * frameTime;
-    return {(ms + 999) / 1000, 1};
+    const uint64_t seconds = (ms + 999) / 1000;
+    return {seconds < kMaxCaptureSeconds ? seconds : kMaxCaptureSeconds, 1};
+}
+
+std::string CaptureOptionsProblem(const CaptureOptions& options) {
+    if (!options.lengthGiven && options.rate.numerator < options.rate.denominator) {
+        return "--fps below 1 frame a second needs --seconds: the default length grows with the frame time, to days";
+    }
+    const uint64_t frames = CaptureFrameCount(options.rate, EffectiveCaptureLength(options));
+    const uint64_t samples = CaptureSampleCount(options.rate, frames);
+    if (samples > kMaxWavSampleFrames) {
+        return "the sound of " + std::to_string(frames) + " frame" + (frames == 1 ? "" : "s") + " at this rate lasts " +
+               std::to_string(samples / kCaptureSampleRate) + " s, more than a WAV file holds (" +
+               std::to_string(kMaxWavSampleFrames / kCaptureSampleRate) + " s)";
+    }
+    return "";
 }
 
 CaptureLength EffectiveCaptureLength(const CaptureOptions& options) {

@@ -55,6 +55,8 @@ int PrepareCapture(CaptureJob* job) {
             return kExitUnavailable;
         }
     }
+    // Checked by the command line already; a caller in the process may not have.
+    if (job->sampleCount > kMaxWavSampleFrames) return CantCreate("the WAV", EFBIG);
     const int prepared = PrepareCaptureOutputs(options, &job->out);
     if (prepared != 0) return prepared;
 

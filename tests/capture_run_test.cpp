@@ -76,6 +76,8 @@ TEST(CaptureRun, FrameCountAndWavLengthFollowTheRate) {
         ExpectCompletePng(FramePathIn(dir, c.frames - 1));
         EXPECT_NE(run.errorText.find("captured"), std::string::npos) << run.errorText;
         EXPECT_NE(run.errorText.find(dir + "/audio.wav"), std::string::npos) << "the summary says where";
+        EXPECT_NE(run.errorText.find("quenmar-intro: capture sound " + std::string(c.seconds)), std::string::npos)
+            << "the sound's rendering shows its progress";
     }
 }
 
@@ -143,6 +145,8 @@ TEST(CaptureRun, BadInputGivesItsExitCodeAndNoFiles) {
         {{"--video", "@/a-directory.mp4", "--seconds", "0.1"}, 73},
         {{"--video", "/proc/quenmar.mkv", "--seconds", "0.1"}, 73},
         {{"--capture", "@/frames", "--video", "@/missing-dir/show.mkv", "--seconds", "0.1"}, 73},
+        {{"--capture", "@/slow", "--fps", "1/1000"}, 64},
+        {{"--capture", "@/slow", "--fps", "1/1000000", "--seconds", "1"}, 64},
     };
     const std::vector<std::string> before = ListDirectory(tmp.path);
     for (const BadCase& c : cases) {
