@@ -41,6 +41,11 @@ int CantCreate(const std::string& path, int error) {
     return kExitCantCreate;
 }
 
+int CantWrite(const std::string& path, int error) {
+    std::fprintf(stderr, "quenmar-intro: cannot write %s: %s\n", path.c_str(), OutputErrorText(error));
+    return kExitCantCreate;
+}
+
 int PrepareCaptureOutputs(const CaptureOptions& options, CaptureOutputs* out) {
     if (options.videoPath != nullptr) {
         out->videoPath = options.videoPath;

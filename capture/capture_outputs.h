@@ -16,8 +16,10 @@ struct CaptureOutputs {
 
 CaptureOutputs NoCaptureOutputs();
 
-// Prints "cannot create PATH: cause" and gives the exit code for it.
+// Prints "cannot create PATH: cause" or "cannot write PATH: cause" and gives
+// the exit code for it.
 int CantCreate(const std::string& path, int error);
+int CantWrite(const std::string& path, int error);
 
 // The video's file first, so that a name that cannot be written stops the
 // capture before the frame folder is made; then the folder (made if missing)

@@ -118,10 +118,12 @@ int DrawCapture(CaptureJob* job) {
         const PngFailure cause = FirstPngFailure();
         char path[4096];
         FramePath(path, sizeof path, options.directory, cause.frame);
-        std::fprintf(stderr, "quenmar-intro: cannot write %s: %s\n", path, OutputErrorText(cause.error));
-        return kExitCantCreate;
+        return CantWrite(path, cause.error);
     }
     if (failure == kPipelineVideoFailed) {
+        // ffmpeg has said why on standard error; a full disk is ours to name.
+        const int space = OutputSpaceError(job->out.video);
+        if (space != 0) return CantWrite(job->out.videoPath, space);
         std::fprintf(stderr, "quenmar-intro: ffmpeg stopped taking frames\n");
         return 1;
     }
@@ -176,8 +178,13 @@ int FinishCapture(CaptureJob* job, int exitCode) {
         if (exitCode != 0 || job->done == 0) {
             AbortVideoEncoder(&job->encoder);
         } else if (FinishVideoEncoder(&job->encoder) != 0) {
-            std::fprintf(stderr, "quenmar-intro: ffmpeg could not write %s\n", job->out.videoPath.c_str());
-            exitCode = 1;
+            const int space = OutputSpaceError(job->out.video);
+            if (space != 0) {
+                exitCode = CantWrite(job->out.videoPath, space);
+            } else {
+                std::fprintf(stderr, "quenmar-intro: ffmpeg could not write %s\n", job->out.videoPath.c_str());
+                exitCode = 1;
+            }
         }
     }
     // The sound ends where the pictures end, also when the capture was stopped.

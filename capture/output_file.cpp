@@ -124,6 +124,23 @@ const char* OutputErrorText(int error) {
     return std::strerror(error);
 }
 
+int OutputSpaceError(const OutputFile& file) {
+    // More than the largest packet or frame a capture writes at once.
+    constexpr off_t kProbeBytes = 4 << 20;
+    struct stat info = {};
+    if (file.fd < 0 || fstat(file.fd, &info) != 0) return 0;
+    int error = posix_fallocate(file.fd, info.st_size, kProbeBytes);
+    if (error == EOPNOTSUPP || error == EINVAL) {
+        // A file system that cannot reserve: write the probe instead.
+        static const char zeros[64 * 1024] = {};
+        error = 0;
+        for (off_t at = info.st_size; at < info.st_size + kProbeBytes && error == 0; at += sizeof zeros) {
+            if (pwrite(file.fd, zeros, sizeof zeros, at) < 0) error = errno;
+        }
+    }
+    return error == ENOSPC || error == EDQUOT ? error : 0;
+}
+
 std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 int CreateOutputFile(OutputFile* file, const std::string& finalPath) {

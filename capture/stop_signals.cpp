@@ -9,6 +9,7 @@ namespace {
 struct StopSignalState {
     struct sigaction previousInt;
     struct sigaction previousTerm;
+    struct sigaction previousHup;
     struct sigaction previousPipe;
 };
 
@@ -34,6 +35,7 @@ void CatchStopSignals() {
     stop.sa_flags = SA_RESTART;
     sigaction(SIGINT, &stop, &signals.previousInt);
     sigaction(SIGTERM, &stop, &signals.previousTerm);
+    sigaction(SIGHUP, &stop, &signals.previousHup);
     struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -43,6 +45,7 @@ void CatchStopSignals() {
 void RestoreStopSignals() {
     sigaction(SIGINT, &signals.previousInt, nullptr);
     sigaction(SIGTERM, &signals.previousTerm, nullptr);
+    sigaction(SIGHUP, &signals.previousHup, nullptr);
     sigaction(SIGPIPE, &signals.previousPipe, nullptr);
 }
 

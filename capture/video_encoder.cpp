@@ -87,13 +87,14 @@ int StartVideoEncoder(VideoEncoder* encoder, const VideoSettings* settings) {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    // The capture ignores SIGPIPE and catches SIGINT/SIGTERM; ffmpeg starts with
+    // The capture ignores SIGPIPE and catches SIGINT/SIGTERM/SIGHUP; ffmpeg starts with
     // the defaults, in a process group of its own.
     sigset_t defaults;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
     sigaddset(&defaults, SIGINT);
     sigaddset(&defaults, SIGTERM);
+    sigaddset(&defaults, SIGHUP);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);

@@ -285,7 +285,8 @@ struct StopCase {
 };
 
 TEST(CaptureRun, StoppedCaptureLeavesValidFiles) {
-    const StopCase cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    // SIGHUP is a closed terminal: the same clean stop.
+    const StopCase cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
     for (const StopCase& c : cases) {
         SCOPED_TRACE(c.signal);
         TempDir tmp;
@@ -335,7 +336,7 @@ bool HasStartedFfmpeg(pid_t capture) {
 
 TEST(CaptureRun, VideoOnlyRunLeavesNoTemporaryWavOnAnyWayOut) {
     if (!HasProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
-    const StopCase cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGKILL, -1}};
+    const StopCase cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}, {SIGKILL, -1}};
     for (const StopCase& c : cases) {
         SCOPED_TRACE(c.signal);
         TempDir tmp;
