@@ -165,6 +165,28 @@ void PrintSummary(const CaptureJob& job, double elapsed, int stopped, bool video
     }
 }
 
+// A stopped capture's video gets its sound again from the trimmed WAV, so
+// that it ends with the last frame to the sample. Should that fail, the video
+// keeps ffmpeg's cut, a little longer, and the capture says so.
+void TrimVideoSound(CaptureJob* job) {
+    const CaptureOptions& options = *job->options;
+    if (options.videoPath == nullptr || job->done == 0 || job->done == job->frameCount) return;
+    OutputFile trimmed;
+    int failed = CreateOutputFile(&trimmed, job->out.videoPath);
+    if (failed == 0) {
+        failed = ReplaceVideoSound(job->ffmpeg.c_str(), options.container, job->out.video.fd, job->out.wav.fd,
+                                   trimmed.fd);
+    }
+    if (failed != 0) {
+        DiscardOutputFile(&trimmed);
+        std::fprintf(stderr, "quenmar-intro: warning: the sound of %s runs a little past its last frame\n",
+                     job->out.videoPath.c_str());
+        return;
+    }
+    DiscardOutputFile(&job->out.video);
+    job->out.video = trimmed;
+}
+
 // Ends the video and the sound at the frames written, gives the files their
 // names when all went well and removes them otherwise; the process's exit code.
 int FinishCapture(CaptureJob* job, int exitCode) {
@@ -192,6 +214,7 @@ int FinishCapture(CaptureJob* job, int exitCode) {
         int failed = 0;
         const uint64_t samples = CaptureSampleCount(options.rate, job->done);
         if (samples < job->wav.framesWritten) failed |= TrimWav(&job->wav, samples);
+        if (failed == 0 && exitCode == 0) TrimVideoSound(job);
         failed |= FinishWav(&job->wav);
         if (failed != 0 && exitCode == 0) exitCode = CantCreate(job->wavName, errno);
     }

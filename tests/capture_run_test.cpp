@@ -93,6 +93,16 @@ TEST(CaptureRun, TwoCapturesAreIdentical) {
     for (const std::string& name : names) EXPECT_TRUE(FilesEqual(a + "/" + name, b + "/" + name)) << name;
 }
 
+TEST(CaptureRun, TwoLosslessVideosAreIdentical) {
+    if (!HasProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+    TempDir tmp;
+    for (const char* name : {"a.mkv", "b.mkv"}) {
+        const ProgramRun run = RunIntro({"--video", tmp.path + "/" + name, "--fps", "25", "--seconds", "1"});
+        ASSERT_EQ(run.exitCode, 0) << run.errorText;
+    }
+    EXPECT_TRUE(FilesEqual(tmp.path + "/a.mkv", tmp.path + "/b.mkv")) << "no random identifiers in the container";
+}
+
 TEST(CaptureRun, ShowStartedJustBeforeTheTickWrapDrawsTheSameFrames) {
     // T0 300 ms before the 32-bit tick counter wraps: the wrap falls inside the capture.
     TempDir tmp;
@@ -321,6 +331,9 @@ TEST(CaptureRun, StoppedCaptureLeavesValidFiles) {
                 }
             }
             EXPECT_EQ(framesInVideo, frames) << "the video ends properly, with every frame done";
+            // Its sound ends with its last frame, to the sample.
+            const std::string sound = RunAndRead({"ffmpeg", "-v", "error", "-i", video, "-map", "0:a", "-f", "s16le", "-"});
+            EXPECT_EQ(sound.size() / 4, CaptureSampleCount({25, 1}, static_cast<uint64_t>(frames)));
         }
     }
 }
