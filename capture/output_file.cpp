@@ -101,6 +101,9 @@ void CloseAll(OutputFile* file) {
 int LinkUnnamedFile(const OutputFile& file, const std::string& name) {
     const std::string self = DescriptorPath(file.fd);
     if (linkat(AT_FDCWD, self.c_str(), file.directoryFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    if (errno != ENOENT) return errno;
+    // No /proc: the descriptor itself, which needs CAP_DAC_READ_SEARCH.
+    if (linkat(file.fd, "", file.directoryFd, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
     return errno;
 }
 
