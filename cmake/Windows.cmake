@@ -7,7 +7,7 @@ enable_language(RC)
 # and neither is quenmar-intro.exe (a program without its capture would be a
 # different program). cmake/windows/POSIX-ONLY.md says what each one needs.
 set(quenmar_windows_left_out
-  capture/capture_run.cpp       # sigaction for SIGINT, SIGTERM, SIGPIPE; mkdir(path, mode)
+  capture/stop_signals.cpp      # sigaction for SIGINT, SIGTERM, SIGHUP; SIGPIPE ignored
   capture/video_encoder.cpp     # posix_spawn, pipe2, waitpid, PATH split at ':'
   capture/offscreen_target.cpp  # setenv; SDL's offscreen driver needs EGL
   capture/output_file.cpp       # openat, O_TMPFILE, linkat, renameat, getrandom, fdopendir
