@@ -17,7 +17,7 @@
 #include "assets/music_renderer.h"
 #include "assets/resource_table.h"
 #include "capture/frame_pipeline.h"
-#include "capture/offscreen_target.h"
+#include "platform/offscreen_target.h"
 #include "capture/progress.h"
 #include "capture/show_reset.h"
 #include "capture/video_encoder.h"
