@@ -76,17 +76,21 @@ std::vector<Window> XvfbSession::TopLevelWindows() {
 }
 
 std::string XvfbSession::Title(Window window) {
-    // The raw bytes of WM_NAME, whatever its encoding (SDL stores UTF-8).
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
+    // The raw bytes of WM_NAME, whatever its encoding (SDL stores UTF-8), or
+    // of _NET_WM_NAME where that is all there is (weston's output window).
     std::string title;
-    if (XGetWindowProperty(display_, window, XA_WM_NAME, 0, 256, False, AnyPropertyType, &type, &format, &items,
-                           &after, &data) == Success &&
-        data != nullptr) {
-        if (format == 8) title.assign(reinterpret_cast<const char*>(data), items);
-        XFree(data);
+    for (const Atom name : {static_cast<Atom>(XA_WM_NAME), XInternAtom(display_, "_NET_WM_NAME", False)}) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display_, window, name, 0, 256, False, AnyPropertyType, &type, &format, &items, &after,
+                               &data) == Success &&
+            data != nullptr) {
+            if (format == 8) title.assign(reinterpret_cast<const char*>(data), items);
+            XFree(data);
+        }
+        if (!title.empty()) break;
     }
     return title;
 }
