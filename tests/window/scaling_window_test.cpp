@@ -323,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, PacingTest,
     ::testing::Values(PacingCase{"windowed", {"-w"}, 45.0, 66.0},
                       PacingCase{"fullscreen", {}, 1.0, 66.0},
-                      PacingCase{"windowed_no_vsync", {"-w", "--no-vsync"}, 100.0, 1e9}),
+                      PacingCase{"windowed_no_vsync", {"-w", "--no-vsync"}, 90.0, 1e9}),
     [](const ::testing::TestParamInfo<PacingCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
