@@ -9,7 +9,8 @@ enable_language(RC)
 set(quenmar_windows_left_out
   capture/stop_signals.cpp      # sigaction for SIGINT, SIGTERM, SIGHUP; SIGPIPE ignored
   capture/video_encoder.cpp     # posix_spawn, pipe2, waitpid, PATH split at ':'
-  capture/offscreen_target.cpp  # setenv; SDL's offscreen driver needs EGL
+  platform/window_identity.cpp  # setenv for SDL's X11/Wayland window class
+  platform/offscreen_target.cpp # setenv for LP_NUM_THREADS; SDL's offscreen driver needs EGL
   capture/output_file.cpp       # openat, O_TMPFILE, linkat, renameat, getrandom, fdopendir
 )
 foreach(unit IN LISTS quenmar_windows_left_out)
