@@ -9,6 +9,7 @@
 #include "app/view.h"
 #include "assets/music.h"
 #include "capture/capture_run.h"
+#include "platform/parent_console.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ int RunShow(int fullscreen, const DisplayOptions& options, int mute) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    UseParentConsole();
     const CommandLine line = ParseCommandLine(argc, argv);
     switch (line.action) {
         case CommandAction::kHelp:

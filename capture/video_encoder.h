@@ -6,7 +6,9 @@
 // which every player plays), lossless FFV1 + FLAC in .mkv.
 #pragma once
 
+#ifndef _WIN32
 #include <sys/types.h>
+#endif
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +17,11 @@
 #include "capture/capture_options.h"
 
 struct VideoEncoder {
+#ifdef _WIN32
+    void* child;   // the process's handle; null: none running
+#else
     pid_t child;   // 0: none running
+#endif
     int frameFd;   // write end of the frame pipe; -1 when closed
 };
 

@@ -2,21 +2,19 @@
 # left out until they have a Windows form, and how a Windows program is made.
 enable_language(RC)
 
-# Units that still speak POSIX only. Each needs its Windows form on the
-# platform edge before the program can link; until then they are not built,
-# and neither is quenmar-intro.exe (a program without its capture would be a
-# different program). cmake/windows/POSIX-ONLY.md says what each one needs.
-set(quenmar_windows_left_out
-  capture/stop_signals.cpp      # sigaction for SIGINT, SIGTERM, SIGHUP; SIGPIPE ignored
-  capture/video_encoder.cpp     # posix_spawn, pipe2, waitpid, PATH split at ':'
-  platform/window_identity.cpp  # setenv for SDL's X11/Wayland window class
-  platform/offscreen_target.cpp # setenv for LP_NUM_THREADS; SDL's offscreen driver needs EGL
-  capture/output_file.cpp       # openat, O_TMPFILE, linkat, renameat, getrandom, fdopendir
+# Where Windows and POSIX differ, a unit has a Windows form of its own,
+# unit_win32.cpp beside unit.cpp: the build takes the one for its system.
+set(quenmar_windows_forms
+  capture/stop_signals          # SetConsoleCtrlHandler instead of sigaction
+  capture/video_encoder         # CreateProcessW and pipes instead of posix_spawn
+  capture/output_file           # CreateFileW(CREATE_NEW), MoveFileExW, BCryptGenRandom
+  platform/window_class         # SDL_RegisterApp with our class name instead of X11/Wayland's class
+  platform/offscreen_video      # SDL's windows driver (hidden window, WGL) instead of the offscreen one
+  platform/parent_console       # AttachConsole for a GUI program's --help and errors
 )
-foreach(unit IN LISTS quenmar_windows_left_out)
-  list(REMOVE_ITEM core_sources "${CMAKE_CURRENT_SOURCE_DIR}/${unit}")
+foreach(unit IN LISTS quenmar_windows_forms)
+  list(REMOVE_ITEM core_sources "${CMAKE_CURRENT_SOURCE_DIR}/${unit}.cpp")
 endforeach()
-
 # What the resource script says about the program comes from the project's own
 # data: the name and developer from the AppStream metainfo, the version and
 # description from project().
@@ -52,6 +50,8 @@ function(quenmar_windows_program target)
   target_sources(${target} PRIVATE "${windows_generated}/quenmar-intro.rc")
   add_dependencies(${target} quenmar_windows_icon)
   set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
+  # SDL's WinMain turns the command line (UTF-16) into UTF-8 arguments for main.
+  target_link_libraries(${target} PRIVATE SDL2::SDL2main)
   target_link_options(${target} PRIVATE -static -s -Wl,--gc-sections)
 endfunction()
 

@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 
-#include <cstdlib>
-
 namespace {
 
 constexpr int kIconSize = 32;
@@ -15,11 +13,6 @@ const unsigned char kIconPixels[] = {
 static_assert(sizeof kIconPixels == kIconSize * kIconSize * 4, "32x32 RGBA");
 
 }  // namespace
-
-void NameWindowsForTheDesktop() {
-    setenv("SDL_VIDEO_X11_WMCLASS", kDesktopEntryId, 0);
-    setenv("SDL_VIDEO_WAYLAND_WMCLASS", kDesktopEntryId, 0);
-}
 
 void SetWindowIcon(SDL_Window* window) {
     if (window == nullptr) return;

@@ -1,0 +1,325 @@
+// The Windows form of the capture's safe files. Windows has no file without a
+// name, so every file starts under a fresh hidden name of our prefix, created
+// with CREATE_NEW (never a name that exists) and FILE_FLAG_OPEN_REPARSE_POINT
+// (never through a link or junction planted there). The folder is held open
+// without delete sharing, so it cannot be renamed or removed under the capture,
+// and names are resolved in the path Windows gives for that open folder.
+#include <windows.h>
+
+#include <bcrypt.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "capture/output_file.h"
+
+namespace {
+
+constexpr int kNameAttempts = 64;
+
+std::wstring Wide(const std::string& text) {
+    if (text.empty()) return L"";
+    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
+                                           nullptr, 0);
+    if (length <= 0) return L"";
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), wide.data(), length);
+    return wide;
+}
+
+std::string Utf8(const std::wstring& wide) {
+    if (wide.empty()) return "";
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<size_t>(length > 0 ? length : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length, nullptr, nullptr);
+    return text;
+}
+
+int ErrnoOf(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME: return ENOENT;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS: return EEXIST;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+        case ERROR_DIRECTORY: return ENOTDIR;
+        case ERROR_WRITE_PROTECT: return EROFS;
+        default: return EACCES;
+    }
+}
+
+HANDLE HandleOf(int fd) { return fd >= 0 ? reinterpret_cast<HANDLE>(_get_osfhandle(fd)) : INVALID_HANDLE_VALUE; }
+
+// The path of an open file or folder, as Windows resolves it ("\\?\C:\...").
+std::wstring PathOfHandle(HANDLE handle) {
+    if (handle == INVALID_HANDLE_VALUE) return L"";
+    wchar_t buffer[MAX_PATH];
+    DWORD length = GetFinalPathNameByHandleW(handle, buffer, MAX_PATH, VOLUME_NAME_DOS);
+    if (length == 0) return L"";
+    if (length < MAX_PATH) return std::wstring(buffer, length);
+    std::wstring path(length, L'\0');
+    length = GetFinalPathNameByHandleW(handle, path.data(), length, VOLUME_NAME_DOS);
+    path.resize(length);
+    return path;
+}
+
+std::wstring InDirectory(int directoryFd, const std::string& name) {
+    std::wstring path = PathOfHandle(HandleOf(directoryFd));
+    if (path.empty()) return L"";
+    if (path.back() != L'\\') path += L'\\';
+    return path + Wide(name);
+}
+
+std::string RandomHex() {
+    unsigned char bytes[8] = {};
+    if (BCryptGenRandom(nullptr, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG) != 0) {
+        // The exclusive create below keeps even a guessed name from being reused.
+        const unsigned long long now = GetTickCount64() ^ reinterpret_cast<uintptr_t>(bytes);
+        std::memcpy(bytes, &now, sizeof bytes);
+    }
+    char text[2 * sizeof bytes + 1];
+    for (size_t i = 0; i < sizeof bytes; ++i) std::snprintf(text + 2 * i, 3, "%02x", bytes[i]);
+    return text;
+}
+
+std::string FreshTemporaryName() {
+    return kTemporaryPrefix + std::to_string(GetCurrentProcessId()) + "-" + RandomHex();
+}
+
+// 0 when nothing stands at the name, 1 when a regular file does,
+// kErrorNotRegularFile or an errno value otherwise. Links are not followed.
+int FinalNameState(int directoryFd, const std::string& name, int* error) {
+    const std::wstring path = InDirectory(directoryFd, name);
+    if (path.empty()) {
+        *error = ENOENT;
+        return -1;
+    }
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD reason = GetLastError();
+        if (reason == ERROR_FILE_NOT_FOUND) return 0;
+        *error = ErrnoOf(reason);
+        return -1;
+    }
+    if (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) {
+        *error = kErrorNotRegularFile;
+        return -1;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        *error = EISDIR;
+        return -1;
+    }
+    return 1;
+}
+
+// Splits "a/b/c.png" (or "a\b\c.png") into the folder "a/b" and the name "c.png".
+int SplitPath(const std::string& path, std::string* directory, std::string* name) {
+    const size_t slash = path.find_last_of("/\\");
+    *directory = slash == std::string::npos ? "." : slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+    if (slash == 2 && path[1] == ':') *directory = path.substr(0, 3);  // "C:\x.png": the drive's root
+    *name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name->empty() || *name == "." || *name == "..") return EISDIR;
+    return 0;
+}
+
+int OpenDirectory(OutputFile* file, const std::string& directory) {
+    *file = {-1, -1, "", ""};
+    const std::wstring path = Wide(directory);
+    if (path.empty()) return ENOENT;
+    const HANDLE handle = CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return ErrnoOf(GetLastError());
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!GetFileInformationByHandle(handle, &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        CloseHandle(handle);
+        return ENOTDIR;
+    }
+    file->directoryFd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY);
+    if (file->directoryFd < 0) {
+        CloseHandle(handle);
+        return EMFILE;
+    }
+    return 0;
+}
+
+// A new hidden file under a fresh name of ours. Other processes (ffmpeg) may
+// open it by name; delete sharing lets it be renamed while open.
+int CreateNamedFile(OutputFile* file) {
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const std::string name = FreshTemporaryName();
+        const std::wstring path = InDirectory(file->directoryFd, name);
+        if (path.empty()) return ENOENT;
+        const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            const DWORD reason = GetLastError();
+            if (reason == ERROR_FILE_EXISTS || reason == ERROR_ALREADY_EXISTS) continue;
+            return ErrnoOf(reason);
+        }
+        file->fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+        file->temporaryName = name;
+        if (file->fd < 0) {
+            CloseHandle(handle);
+            return EMFILE;
+        }
+        return 0;
+    }
+    return EEXIST;
+}
+
+void CloseAll(OutputFile* file) {
+    if (file->fd >= 0) _close(file->fd);
+    if (file->directoryFd >= 0) _close(file->directoryFd);
+    file->fd = -1;
+    file->directoryFd = -1;
+}
+
+// The committed file is an ordinary one, no longer hidden.
+void Unhide(int fd) {
+    FILE_BASIC_INFO info = {};
+    const HANDLE handle = HandleOf(fd);
+    if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof info)) return;
+    info.FileAttributes = (info.FileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN)) | FILE_ATTRIBUTE_NORMAL;
+    SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof info);
+}
+
+}  // namespace
+
+const char* OutputErrorText(int error) {
+    if (error == kErrorNotRegularFile) return "something other than a regular file is at that name";
+    return std::strerror(error);
+}
+
+int OutputSpaceError(const OutputFile& file) {
+    // More than the largest packet or frame a capture writes at once.
+    constexpr ULONGLONG kProbeBytes = 4 << 20;
+    const std::wstring path = PathOfHandle(HandleOf(file.directoryFd));
+    ULARGE_INTEGER available = {};
+    if (path.empty() || !GetDiskFreeSpaceExW(path.c_str(), &available, nullptr, nullptr)) return 0;
+    return available.QuadPart < kProbeBytes ? ENOSPC : 0;
+}
+
+// ffmpeg on Windows cannot open an inherited handle by number: it gets the
+// file's real name, which stays hidden until the file is committed.
+std::string DescriptorPath(int fd) {
+    std::wstring path = PathOfHandle(HandleOf(fd));
+    // "\\?\C:\..." is only needed past MAX_PATH; a plain drive path reads everywhere.
+    if (path.rfind(L"\\\\?\\", 0) == 0 && path.rfind(L"\\\\?\\UNC\\", 0) != 0 && path.size() < MAX_PATH) {
+        path.erase(0, 4);
+    }
+    return Utf8(path);
+}
+
+int CreateOutputFile(OutputFile* file, const std::string& finalPath) {
+    std::string directory;
+    std::string name;
+    *file = {-1, -1, "", ""};
+    int error = SplitPath(finalPath, &directory, &name);
+    if (error == 0) error = OpenDirectory(file, directory);
+    if (error == 0 && FinalNameState(file->directoryFd, name, &error) >= 0) {
+        file->finalName = name;
+        error = CreateNamedFile(file);
+    }
+    if (error != 0) DiscardOutputFile(file);
+    return error;
+}
+
+// Windows deletes a FILE_FLAG_DELETE_ON_CLOSE file only when no process holds
+// it, but then nobody can open it by name without delete sharing, which
+// ffmpeg does not ask for; so the scratch file keeps its hidden name until it
+// is discarded, and a capture that was killed leaves it to
+// RemoveLeftoverFiles.
+int CreateScratchFile(OutputFile* file, const std::string& directory) {
+    int error = OpenDirectory(file, directory);
+    if (error == 0) error = CreateNamedFile(file);
+    if (error != 0) DiscardOutputFile(file);
+    return error;
+}
+
+int CommitOutputFile(OutputFile* file) {
+    if (file == nullptr || file->fd < 0) return EBADF;
+    if (file->finalName.empty()) {
+        DiscardOutputFile(file);
+        return EINVAL;
+    }
+    int error = 0;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const int state = FinalNameState(file->directoryFd, file->finalName, &error);
+        if (state < 0) break;
+        const std::wstring from = InDirectory(file->directoryFd, file->temporaryName);
+        const std::wstring to = InDirectory(file->directoryFd, file->finalName);
+        Unhide(file->fd);
+        // Nothing there: a move that fails rather than replace what appeared
+        // meanwhile. A regular file there: replaced whole; a rename never
+        // follows what it replaces.
+        const DWORD flags = state == 1 ? MOVEFILE_REPLACE_EXISTING : 0;
+        if (MoveFileExW(from.c_str(), to.c_str(), flags)) {
+            file->temporaryName.clear();
+            break;
+        }
+        const DWORD reason = GetLastError();
+        error = ErrnoOf(reason);
+        if (state == 0 && error == EEXIST) continue;
+        break;
+    }
+    if (error != 0) {
+        DiscardOutputFile(file);
+        return error;
+    }
+    CloseAll(file);
+    return 0;
+}
+
+void DiscardOutputFile(OutputFile* file) {
+    if (file == nullptr) return;
+    if (!file->temporaryName.empty() && file->directoryFd >= 0) {
+        const std::wstring path = InDirectory(file->directoryFd, file->temporaryName);
+        if (file->fd >= 0) _close(file->fd);
+        file->fd = -1;
+        if (!path.empty()) DeleteFileW(path.c_str());
+    }
+    file->temporaryName.clear();
+    CloseAll(file);
+}
+
+int RemoveLeftoverFiles(const std::string& directory) {
+    OutputFile folder;
+    if (OpenDirectory(&folder, directory) != 0) return 0;
+    const std::wstring pattern = InDirectory(folder.directoryFd, std::string(kTemporaryPrefix) + "*");
+    WIN32_FIND_DATAW entry = {};
+    const HANDLE listing = pattern.empty() ? INVALID_HANDLE_VALUE : FindFirstFileW(pattern.c_str(), &entry);
+    const size_t prefixLength = std::strlen(kTemporaryPrefix);
+    int removed = 0;
+    if (listing != INVALID_HANDLE_VALUE) {
+        do {
+            if (entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+            const std::string name = Utf8(entry.cFileName);
+            if (name.compare(0, prefixLength, kTemporaryPrefix) != 0) continue;
+            char* end = nullptr;
+            const unsigned long pid = std::strtoul(name.c_str() + prefixLength, &end, 10);
+            if (end == name.c_str() + prefixLength || *end != '-' || pid == 0) continue;
+            const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+            if (process != nullptr) {
+                DWORD code = 0;
+                const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+                CloseHandle(process);
+                if (running) continue;  // its capture still runs
+            } else if (GetLastError() != ERROR_INVALID_PARAMETER) {
+                continue;  // a process we may not look at: perhaps running
+            }
+            const std::wstring path = InDirectory(folder.directoryFd, name);
+            if (!path.empty() && DeleteFileW(path.c_str())) ++removed;
+        } while (FindNextFileW(listing, &entry));
+        FindClose(listing);
+    }
+    CloseAll(&folder);
+    return removed;
+}

@@ -1,0 +1,245 @@
+// The Windows form of the ffmpeg child: CreateProcessW with a command line
+// quoted by the rules CommandLineToArgvW reads back, the frame pipe on its
+// standard input, NUL on its standard output, and only those handles (and
+// standard error) inherited. The files it reads and writes are named by their
+// real paths (DescriptorPath): ffmpeg on Windows cannot open a handle by number.
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "capture/output_file.h"
+#include "capture/video_encoder.h"
+
+namespace {
+
+std::wstring Wide(const std::string& text) {
+    if (text.empty()) return L"";
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length > 0 ? length : 0), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+    return wide;
+}
+
+bool IsRegularFile(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           !(attributes & FILE_ATTRIBUTE_DEVICE);
+}
+
+std::string DescriptorUrl(int fd) { return "file:" + DescriptorPath(fd); }
+
+// One argument as CommandLineToArgvW and the C runtime read it back: quoted
+// when it holds a space, a tab or a quote, or is empty; backslashes doubled
+// only before a quote.
+void AppendQuoted(std::wstring* line, const std::wstring& arg) {
+    if (!line->empty()) *line += L' ';
+    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+        *line += arg;
+        return;
+    }
+    *line += L'"';
+    size_t backslashes = 0;
+    for (const wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == L'"') line->append(2 * backslashes + 1, L'\\');
+        else line->append(backslashes, L'\\');
+        backslashes = 0;
+        *line += c;
+    }
+    line->append(2 * backslashes, L'\\');
+    *line += L'"';
+}
+
+std::vector<std::string> SoundAndContainerArguments(VideoContainer container) {
+    if (container == VideoContainer::kMatroska) {
+        return {"-c:a", "flac", "-fflags", "+bitexact", "-flags:v", "+bitexact", "-flags:a", "+bitexact",
+                "-f", "matroska"};
+    }
+    return {"-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4"};
+}
+
+std::vector<std::string> FfmpegArguments(const VideoSettings& settings) {
+    const std::string rate = std::to_string(settings.rate.numerator) + "/" + std::to_string(settings.rate.denominator);
+    const std::string size = std::to_string(settings.width) + "x" + std::to_string(settings.height);
+    std::vector<std::string> args = {
+        settings.ffmpeg, "-hide_banner", "-nostats", "-loglevel", "error", "-y",
+        "-f", "rawvideo", "-pix_fmt", "bgr0", "-video_size", size, "-framerate", rate, "-i", "pipe:0",
+        "-i", DescriptorUrl(settings.wavFd),
+        "-map", "0:v:0", "-map", "1:a:0",
+    };
+    if (settings.container == VideoContainer::kMatroska) {
+        args.insert(args.end(), {"-c:v", "ffv1", "-level", "3", "-g", "1", "-slices", "24", "-slicecrc", "1",
+                                 "-pix_fmt", "bgr0"});
+    } else {
+        args.insert(args.end(), {"-c:v", "libx264", "-preset", "fast", "-crf", "18", "-pix_fmt", "yuv420p"});
+    }
+    const std::vector<std::string> tail = SoundAndContainerArguments(settings.container);
+    args.insert(args.end(), tail.begin(), tail.end());
+    args.insert(args.end(), {"-shortest", DescriptorUrl(settings.outputFd)});
+    return args;
+}
+
+HANDLE Inheritable(HANDLE handle) {
+    HANDLE copy = nullptr;
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) {
+        return nullptr;
+    }
+    return copy;
+}
+
+// ffmpeg with these arguments and its standard input from `input` (NUL when
+// null); the process's handle, or null when it could not start. It runs in a
+// process group of its own, so a Ctrl-C at the console reaches the capture only.
+HANDLE SpawnFfmpeg(const std::vector<std::string>& args, HANDLE input) {
+    std::wstring line;
+    for (const std::string& arg : args) AppendQuoted(&line, Wide(arg));
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    const HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                   OPEN_EXISTING, 0, nullptr);
+    const HANDLE stdinHandle = input != nullptr ? Inheritable(input) : nul;
+    HANDLE stderrHandle = Inheritable(GetStdHandle(STD_ERROR_HANDLE));
+    if (stderrHandle == nullptr) stderrHandle = nul;
+
+    std::vector<HANDLE> handles = {nul};
+    if (stdinHandle != nul && stdinHandle != nullptr) handles.push_back(stdinHandle);
+    if (stderrHandle != nul) handles.push_back(stderrHandle);
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    std::vector<unsigned char> attributeBytes(size);
+    auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributeBytes.data());
+    const bool listed = InitializeProcThreadAttributeList(attributes, 1, 0, &size) &&
+                        UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles.data(),
+                                                  handles.size() * sizeof(HANDLE), nullptr, nullptr);
+    STARTUPINFOEXW startup = {};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = stdinHandle;
+    startup.StartupInfo.hStdOutput = nul;
+    startup.StartupInfo.hStdError = stderrHandle;
+    startup.lpAttributeList = listed ? attributes : nullptr;
+    // Without a console of ours, ffmpeg (a console program) would open a window.
+    DWORD flags = CREATE_NEW_PROCESS_GROUP | CREATE_UNICODE_ENVIRONMENT;
+    if (listed) flags |= EXTENDED_STARTUPINFO_PRESENT;
+    if (GetConsoleWindow() == nullptr) flags |= CREATE_NO_WINDOW;
+    PROCESS_INFORMATION process = {};
+    const std::wstring program = Wide(args[0]);
+    const BOOL started = listed && CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                                                  nullptr, &startup.StartupInfo, &process);
+    const DWORD reason = GetLastError();
+    if (listed) DeleteProcThreadAttributeList(attributes);
+    if (stdinHandle != nul && stdinHandle != nullptr) CloseHandle(stdinHandle);
+    if (stderrHandle != nul) CloseHandle(stderrHandle);
+    if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
+    if (!started) {
+        errno = reason == ERROR_FILE_NOT_FOUND || reason == ERROR_PATH_NOT_FOUND ? ENOENT : EACCES;
+        return nullptr;
+    }
+    CloseHandle(process.hThread);
+    return process.hProcess;
+}
+
+int WaitForChild(HANDLE child) {
+    DWORD code = 1;
+    const bool ended = WaitForSingleObject(child, INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(child, &code);
+    CloseHandle(child);
+    return ended && code == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+std::string FindFfmpeg() {
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) return "";
+    const std::string dirs = path;
+    size_t begin = 0;
+    while (begin <= dirs.size()) {
+        size_t end = dirs.find(';', begin);
+        if (end == std::string::npos) end = dirs.size();
+        std::string dir = dirs.substr(begin, end - begin);
+        // A folder may be written in quotes in PATH.
+        if (dir.size() >= 2 && dir.front() == '"' && dir.back() == '"') dir = dir.substr(1, dir.size() - 2);
+        if (!dir.empty()) {
+            const char last = dir.back();
+            const std::string candidate = dir + (last == '\\' || last == '/' ? "" : "\\") + "ffmpeg.exe";
+            if (IsRegularFile(candidate)) return candidate;
+        }
+        begin = end + 1;
+    }
+    return "";
+}
+
+int StartVideoEncoder(VideoEncoder* encoder, const VideoSettings* settings) {
+    if (encoder == nullptr || settings == nullptr) return 1;
+    *encoder = {nullptr, -1};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, nullptr, 1 << 20)) return 1;
+    const HANDLE child = SpawnFfmpeg(FfmpegArguments(*settings), readEnd);
+    CloseHandle(readEnd);
+    if (child == nullptr) {
+        CloseHandle(writeEnd);
+        return 1;
+    }
+    encoder->child = child;
+    encoder->frameFd = _open_osfhandle(reinterpret_cast<intptr_t>(writeEnd), _O_WRONLY | _O_BINARY);
+    if (encoder->frameFd < 0) {
+        CloseHandle(writeEnd);
+        AbortVideoEncoder(encoder);
+        return 1;
+    }
+    return 0;
+}
+
+int ReplaceVideoSound(const char* ffmpeg, VideoContainer container, int videoFd, int wavFd, int outputFd) {
+    std::vector<std::string> args = {
+        ffmpeg, "-hide_banner", "-nostats", "-loglevel", "error", "-y",
+        "-i", DescriptorUrl(videoFd), "-i", DescriptorUrl(wavFd),
+        "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy",
+    };
+    const std::vector<std::string> tail = SoundAndContainerArguments(container);
+    args.insert(args.end(), tail.begin(), tail.end());
+    args.push_back(DescriptorUrl(outputFd));
+    const HANDLE child = SpawnFfmpeg(args, nullptr);
+    return child == nullptr ? 1 : WaitForChild(child);
+}
+
+int WriteVideoFrame(VideoEncoder* encoder, const uint8_t* pixels, size_t bytes) {
+    if (encoder == nullptr || encoder->frameFd < 0) return 1;
+    const HANDLE pipe = reinterpret_cast<HANDLE>(_get_osfhandle(encoder->frameFd));
+    size_t done = 0;
+    while (done < bytes) {
+        const DWORD chunk = static_cast<DWORD>(bytes - done < (1u << 30) ? bytes - done : (1u << 30));
+        DWORD written = 0;
+        // A pipe ffmpeg closed fails with ERROR_BROKEN_PIPE or ERROR_NO_DATA.
+        if (!WriteFile(pipe, pixels + done, chunk, &written, nullptr)) return 1;
+        done += written;
+    }
+    return 0;
+}
+
+int FinishVideoEncoder(VideoEncoder* encoder) {
+    if (encoder == nullptr || encoder->child == nullptr) return 1;
+    if (encoder->frameFd >= 0) _close(encoder->frameFd);
+    encoder->frameFd = -1;
+    const int result = WaitForChild(static_cast<HANDLE>(encoder->child));
+    encoder->child = nullptr;
+    return result;
+}
+
+void AbortVideoEncoder(VideoEncoder* encoder) {
+    if (encoder == nullptr || encoder->child == nullptr) return;
+    if (encoder->frameFd >= 0) _close(encoder->frameFd);
+    encoder->frameFd = -1;
+    TerminateProcess(static_cast<HANDLE>(encoder->child), 1);
+    WaitForChild(static_cast<HANDLE>(encoder->child));
+    encoder->child = nullptr;
+}

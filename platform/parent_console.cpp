@@ -1,0 +1,3 @@
+#include "platform/parent_console.h"
+
+void UseParentConsole() {}
