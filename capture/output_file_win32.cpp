@@ -1,5 +1,5 @@
 // The Windows form of the capture's safe files. Windows has no file without a
-// name, so every file starts under a fresh hidden name of our prefix, created
+// name, so every file starts under a fresh unguessable name of our prefix, created
 // with CREATE_NEW (never a name that exists) and FILE_FLAG_OPEN_REPARSE_POINT
 // (never through a link or junction planted there). The folder is held open
 // without delete sharing, so it cannot be renamed or removed under the capture,
@@ -149,16 +149,18 @@ int OpenDirectory(OutputFile* file, const std::string& directory) {
     return 0;
 }
 
-// A new hidden file under a fresh name of ours. Other processes (ffmpeg) may
-// open it by name; delete sharing lets it be renamed while open.
+// A new file under a fresh name of ours. Other processes (ffmpeg) may open it
+// by name (so no DELETE access of ours, which they would have to share);
+// delete sharing lets it be renamed while open. Not hidden: ffmpeg
+// opens its output with CREATE_ALWAYS, which Windows refuses on a hidden file.
 int CreateNamedFile(OutputFile* file) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::string name = FreshTemporaryName();
         const std::wstring path = InDirectory(file->directoryFd, name);
         if (path.empty()) return ENOENT;
-        const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+        const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                          FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+                                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             const DWORD reason = GetLastError();
             if (reason == ERROR_FILE_EXISTS || reason == ERROR_ALREADY_EXISTS) continue;
@@ -182,15 +184,6 @@ void CloseAll(OutputFile* file) {
     file->directoryFd = -1;
 }
 
-// The committed file is an ordinary one, no longer hidden.
-void Unhide(int fd) {
-    FILE_BASIC_INFO info = {};
-    const HANDLE handle = HandleOf(fd);
-    if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof info)) return;
-    info.FileAttributes = (info.FileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN)) | FILE_ATTRIBUTE_NORMAL;
-    SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof info);
-}
-
 }  // namespace
 
 const char* OutputErrorText(int error) {
@@ -208,7 +201,7 @@ int OutputSpaceError(const OutputFile& file) {
 }
 
 // ffmpeg on Windows cannot open an inherited handle by number: it gets the
-// file's real name, which stays hidden until the file is committed.
+// file's real name, a temporary one of our prefix until the file is committed.
 std::string DescriptorPath(int fd) {
     std::wstring path = PathOfHandle(HandleOf(fd));
     // "\\?\C:\..." is only needed past MAX_PATH; a plain drive path reads everywhere.
@@ -234,7 +227,7 @@ int CreateOutputFile(OutputFile* file, const std::string& finalPath) {
 
 // Windows deletes a FILE_FLAG_DELETE_ON_CLOSE file only when no process holds
 // it, but then nobody can open it by name without delete sharing, which
-// ffmpeg does not ask for; so the scratch file keeps its hidden name until it
+// ffmpeg does not ask for; so the scratch file keeps its temporary name until it
 // is discarded, and a capture that was killed leaves it to
 // RemoveLeftoverFiles.
 int CreateScratchFile(OutputFile* file, const std::string& directory) {
@@ -256,7 +249,6 @@ int CommitOutputFile(OutputFile* file) {
         if (state < 0) break;
         const std::wstring from = InDirectory(file->directoryFd, file->temporaryName);
         const std::wstring to = InDirectory(file->directoryFd, file->finalName);
-        Unhide(file->fd);
         // Nothing there: a move that fails rather than replace what appeared
         // meanwhile. A regular file there: replaced whole; a rename never
         // follows what it replaces.

@@ -5,7 +5,10 @@
 #     tests/windows/left-out-under-wine.txt leaves out (and says why);
 #   - the cross-built ffmpeg.exe with the capture's own encoder arguments;
 #   - quenmar-intro.exe --help, a bad option (64) and the windowed show with a
-#     screenshot, once the program links.
+#     screenshot (logo and first credits page), ended by Esc with 0;
+#   - a 200-frame capture compared with the Linux build's (QUENMAR_LINUX_EXE,
+#     default build/quenmar-intro, else a build of its own), and --video into
+#     .mkv through the cross-built ffmpeg.exe.
 # QUENMAR_SKIP_BUILD=1 uses build-windows/ as it is; QUENMAR_GTEST_FILTER
 # narrows the unit suite (a GoogleTest positive pattern, default '*'). QUENMAR_KEEP=DIR keeps the
 # screenshot and the logs in DIR.
@@ -131,8 +134,74 @@ if [ -e "$exe" ]; then
   status=0; wait "$show_pid" || status=$?
   if [ "$status" = 0 ]; then echo "test-windows: ok    windowed (screenshot $work/out/windowed.png)"
   else echo "test-windows: FAIL  windowed (status $status)"; failures=$((failures + 1)); fi
-else
-  echo "test-windows: skip  quenmar-intro.exe is not built yet (cmake/Windows.cmake lists the units without a Windows form)"
+
+  # --- a capture against the Linux build's --------------------------------------------
+  # The same capture (200 frames, up to the particle scene) from both builds.
+  # Both draw with Mesa, but the C libraries' sin/cos/pow differ in the last
+  # bits, so a pixel may differ a little: at most QUENMAR_MAX_PIXEL_DIFF per
+  # channel (default 8; measured 2026-12: see the README). The sound is mixed
+  # by the same libopenmpt in integer and float steps of its own: each sample
+  # equal or 1 apart.
+  linux_exe="${QUENMAR_LINUX_EXE:-$root/build/quenmar-intro}"
+  if [ ! -x "$linux_exe" ]; then
+    cmake -S "$root" -B "$root/build-linux-reference" -DQUENMAR_BUILD_TESTS=OFF -DQUENMAR_BUILD_BENCHMARKS=OFF >/dev/null
+    cmake --build "$root/build-linux-reference" -j"${QUENMAR_JOBS:-8}" --target quenmar-intro >/dev/null
+    linux_exe="$root/build-linux-reference/quenmar-intro"
+  fi
+  capture_args=(--fps 5 --seconds 40)
+  start=$SECONDS
+  check capture-windows 0 wine "$exe" --capture "$work/win-capture" "${capture_args[@]}"
+  echo "test-windows: capture under wine in $((SECONDS - start)) s"
+  check capture-linux 0 env -u DISPLAY -u WAYLAND_DISPLAY "$linux_exe" --capture "$work/linux-capture" "${capture_args[@]}"
+  same_capture() {
+    python3 - "$work/win-capture" "$work/linux-capture" "${QUENMAR_MAX_PIXEL_DIFF:-8}" <<'PYCHECK'
+import os, subprocess, sys, wave
+win, lin, allowed = sys.argv[1], sys.argv[2], int(sys.argv[3])
+def frames(folder):
+    names = sorted(n for n in os.listdir(folder) if n.startswith("frame-") and n.endswith(".png"))
+    raw = subprocess.run(["ffmpeg", "-v", "error", "-i", os.path.join(folder, "frame-%06d.png"),
+                          "-f", "rawvideo", "-pix_fmt", "rgb24", "-"], check=True, capture_output=True).stdout
+    return names, raw
+wn, wr = frames(win); ln, lr = frames(lin)
+if wn != ln or len(wr) != len(lr) or not wn:
+    sys.exit(f"frames differ in number: {len(wn)} under wine, {len(ln)} on Linux")
+size = len(wr) // len(wn)
+worst = 0; worst_frame = ""; differing = 0; total = 0
+for k, name in enumerate(wn):
+    a = wr[k * size:(k + 1) * size]; b = lr[k * size:(k + 1) * size]
+    if a == b: continue
+    d = max(abs(x - y) for x, y in zip(a, b))
+    px = sum(1 for i in range(0, size, 3) if a[i:i + 3] != b[i:i + 3])
+    differing += 1; total += px
+    if d > worst: worst, worst_frame = d, name
+print(f"frames: {len(wn)}, {differing} not identical, {total} pixels differ in all, "
+      f"largest channel difference {worst} ({worst_frame or '-'})")
+def samples(path):
+    with wave.open(path) as w:
+        return w.getparams()[:3], w.readframes(w.getnframes())
+(wp, wd), (lp, ld) = samples(os.path.join(win, "audio.wav")), samples(os.path.join(lin, "audio.wav"))
+if wp != lp or len(wd) != len(ld):
+    sys.exit(f"WAVs differ in format or length: {wp} {len(wd)} / {lp} {len(ld)}")
+import array
+wa = array.array("h", wd); la = array.array("h", ld)
+apart = max((abs(x - y) for x, y in zip(wa, la)), default=0)
+print(f"WAV: {len(wa)} samples, largest difference {apart}")
+if worst > allowed: sys.exit(f"a pixel differs by {worst} > {allowed}")
+if apart > 1: sys.exit(f"a sample differs by {apart}")
+PYCHECK
+  }
+  check capture-same-as-linux 0 same_capture
+  cat "$work/out/capture-same-as-linux.log"
+
+  # --- --video through the cross-built ffmpeg.exe, found on wine's PATH ----------------
+  # Lossless FFV1: its frames are the PNG capture's first frames, exactly.
+  video_matches_capture() {
+    WINEPATH="Z:${build_dir//\//\\}\\test-tools" wine "$exe" --video "$work/video.mkv" --fps 5 --seconds 4 &&
+    [ "$(ffmpeg -v error -i "$work/video.mkv" -map 0:v -f rawvideo -pix_fmt rgb24 - | sha256sum)" = \
+      "$(ffmpeg -v error -i "$work/win-capture/frame-%06d.png" -frames:v 20 -f rawvideo -pix_fmt rgb24 - | sha256sum)" ] &&
+    [ "$(ffprobe -v error -select_streams a -show_entries stream=codec_name -of csv=p=0 "$work/video.mkv")" = flac ]
+  }
+  check video-mkv-through-ffmpeg-exe 0 video_matches_capture
 fi
 
 if [ "$failures" -gt 0 ]; then echo "test-windows: $failures failed"; exit 1; fi
