@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/view.h"
 #include "capture/capture_audio.h"
 #include "capture/capture_outputs.h"
 #include "capture/frame_pipeline.h"
@@ -18,6 +17,7 @@
 #include "capture/video_encoder.h"
 #include "capture/wav_writer.h"
 #include "platform/offscreen_target.h"
+#include "timeline/show_frame.h"
 #include "timeline/tick_source.h"
 
 namespace {
