@@ -11,7 +11,7 @@
 
 #include <SDL.h>
 
-#if defined(__unix__)
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -23,7 +23,7 @@
 
 namespace {
 
-#if defined(__unix__)
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
 
 struct StartupErrorBoxState {
     int wakeRead;  // the self-pipe: one byte per stop signal
@@ -110,7 +110,7 @@ int ShowBoxInChild(const char* text) {
 void ShowStartupError(int code) {
     const char* text = DisplayErrorText(code);
     if (text == nullptr) return;
-#if defined(__unix__)
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
     if (ShowBoxInChild(text)) return;
 #endif
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", text, nullptr);

@@ -222,6 +222,22 @@ TEST_P(NoDisplayTest, Code255OnStandardErrorAndExitOne) {
 INSTANTIATE_TEST_SUITE_P(FullscreenAndWindowed, NoDisplayTest,
                          ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"--windowed"}));
 
+// With leak checks on (the sanitized build reads them; LSAN_OPTIONS names the
+// system libraries' suppressions), a normal quit still ends with 0: nothing of
+// ours leaks, and the GL driver's leftovers are named and suppressed.
+TEST(FaultWindowTest, NormalQuitEndsWithZeroWithLeakChecksOn) {
+    XvfbSession x("640x480x24");
+    ASSERT_TRUE(x.ok());
+    ChildProcess intro = StartChild({QUENMAR_BINARY, "--windowed"},
+                                    {x.displayVariable(), "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=",
+                                     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"});
+    const Window window = x.WaitForWindow(kTitle, 30);
+    ASSERT_NE(window, 0u) << ReadWholeFile(intro.stderrPath);
+    Pause(1);
+    ASSERT_TRUE(x.SendKey(window, "Escape"));
+    EXPECT_EQ(WaitForChild(intro, 60), 0) << ReadWholeFile(intro.stderrPath);
+}
+
 // A start-up error box (--mode-switch where the screen has no 640x480 mode)
 // ended by its OK button, by SIGTERM or by SIGINT: every way takes the box down
 // and ends the program with the same status, 1, after the display is closed.
