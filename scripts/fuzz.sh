@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang-14 (AddressSanitizer and UBSan on the
-# whole intro) and runs each over its seed corpus.
+# whole intro, and on libjpeg-turbo and libopenmpt, built instrumented from
+# Debian's source packages by scripts/fuzz-libs.sh) and runs each over its seed
+# corpus.
 #   scripts/fuzz.sh [RUNS] [TARGET...]
 # RUNS is the number of inputs per target (default 1000000); the targets are
-# decode_picture_fuzz and music_module_fuzz (default both). New inputs the
-# fuzzer finds go to a scratch corpus, not into fuzz/corpus/; a crash leaves
-# its input as fuzz-artifacts/crash-* and ends the script with non-zero.
+# decode_picture_fuzz and music_module_fuzz (default both). FUZZ_WORKERS=N
+# (1 to 4, default 1) shares the inputs among N processes (libFuzzer's fork
+# mode). New inputs the fuzzer finds go to a scratch corpus, not into
+# fuzz/corpus/; a crash leaves its input as fuzz-artifacts/crash-* and ends
+# the script with non-zero; the fuzzer's whole output is kept in
+# fuzz-artifacts/TARGET.log. Each target's summary gives its inputs, executions
+# a second and coverage: edges reached of the edges instrumented.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${1:-1000000}"
@@ -13,33 +19,87 @@ shift || true
 targets=("$@")
 [ "${#targets[@]}" -gt 0 ] || targets=(decode_picture_fuzz music_module_fuzz)
 build="${FUZZ_BUILD_DIR:-build-fuzz}"
+workers="${FUZZ_WORKERS:-1}"
+case "$workers" in
+  1|2|3|4) ;;
+  *) echo "FUZZ_WORKERS must be 1 to 4 (the machine is shared)" >&2; exit 2 ;;
+esac
 
 command -v clang++-14 >/dev/null || bash scripts/install-deps.sh --tests
+libs="$(bash scripts/fuzz-libs.sh | tail -1)"
+
+# A build configured against other libraries would keep them in its cache.
+if [ -e "$build/CMakeCache.txt" ] && [ "$(cat "$build/fuzz-libs" 2>/dev/null)" != "$libs" ]; then
+  rm -f "$build/CMakeCache.txt"
+fi
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQUENMAR_FUZZ=ON -DQUENMAR_BUILD_TESTS=OFF -DQUENMAR_WERROR=ON >/dev/null
+  -DQUENMAR_FUZZ=ON -DQUENMAR_BUILD_TESTS=OFF -DQUENMAR_BUILD_BENCHMARKS=OFF -DQUENMAR_WERROR=ON \
+  -DCMAKE_PREFIX_PATH="$libs" >/dev/null
+echo "$libs" >"$build/fuzz-libs"
 cmake --build "$build" -j4 --target "${targets[@]}"
+
+# The targets must carry the instrumented libraries inside them, not load the
+# system's shared ones.
+for target in "${targets[@]}"; do
+  if ldd "$build/fuzz/$target" | grep -E 'lib(turbojpeg|jpeg|openmpt)\.so'; then
+    echo "$target loads a system decoder library instead of the instrumented one" >&2
+    exit 1
+  fi
+done
 
 mkdir -p fuzz-artifacts
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
+corpora="${FUZZ_CORPUS_DIR:-$scratch}"
+limit=()
+[ -n "${FUZZ_SECONDS:-}" ] && limit=(-max_total_time="$FUZZ_SECONDS")
+failed=0
 for target in "${targets[@]}"; do
   case "$target" in
     decode_picture_fuzz) seeds=fuzz/corpus/picture ;;
     music_module_fuzz) seeds=fuzz/corpus/music ;;
     *) echo "unknown target $target" >&2; exit 2 ;;
   esac
-  mkdir -p "$scratch/$target"
-  echo "== $target: $runs inputs"
+  corpus="$corpora/$target"
+  mkdir -p "$corpus"
+  echo "== $target: $runs inputs${FUZZ_SECONDS:+ or $FUZZ_SECONDS s}, $workers process(es)"
+  mode=()
+  # Fork mode goes on after a finding, so that one library fault does not end a
+  # long run; every finding is still an artifact and fails the script below.
+  [ "$workers" -gt 1 ] && mode=(-fork="$workers" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
+  log="fuzz-artifacts/$target.log"
+  before="$(ls fuzz-artifacts | grep -E '^(crash|leak|timeout|oom|slow-unit)-' || true)"
   status=0
+  start=$(date +%s)
   ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    "$build/fuzz/$target" -runs="$runs" -max_len=65536 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix=fuzz-artifacts/ "$scratch/$target" "$seeds" >"$scratch/$target.log" 2>&1 || status=$?
-  grep -E '^(#[0-9]+ +(INITED|DONE)|stat::number_of_executed_units|stat::peak_rss_mb|==[0-9]+==ERROR|SUMMARY)' \
-    "$scratch/$target.log" || true
-  if [ "$status" -ne 0 ]; then
-    tail -60 "$scratch/$target.log"
-    echo "$target: FAILED with $status (inputs in fuzz-artifacts/)"
-    exit 1
+    "$build/fuzz/$target" "${mode[@]+"${mode[@]}"}" "${limit[@]+"${limit[@]}"}" -runs="$runs" \
+      -max_len=65536 -rss_limit_mb=2048 -timeout=60 -print_final_stats=1 \
+      -artifact_prefix=fuzz-artifacts/ "$corpus" "$seeds" >"$log" 2>&1 || status=$?
+  seconds=$(( $(date +%s) - start ))
+  # libFuzzer separates the input count from the event with a tab.
+  grep -E '^(#[0-9]+[[:space:]]+(INITED|DONE)|INFO: fuzzed for|INFO: exiting|stat::number_of_executed_units|stat::peak_rss_mb|==[0-9]+==ERROR|SUMMARY)' \
+    "$log" || true
+  # Inputs done: the last status line, "#N<tab>..." with one process, "#N: cov: ..." in fork mode.
+  done_runs=$(grep -E '^#[0-9]+([[:space:]]|:)' "$log" | tail -1 | grep -o -E '^#[0-9]+' | tr -d '#')
+  rate=$(( ${done_runs:-0} / (seconds > 0 ? seconds : 1) ))
+  findings="$(comm -13 <(echo "$before") <(ls fuzz-artifacts | grep -E '^(crash|leak|timeout|oom|slow-unit)-' || true))"
+  if [ "$status" -ne 0 ] || [ -n "$findings" ]; then
+    tail -60 "$log"
+    echo "$target: FAILED with $status after ${done_runs:-?} inputs; found: ${findings:-see above}" \
+      "(inputs in fuzz-artifacts/, whole output in $log)"
+    failed=1
+    continue
   fi
-  echo "$target: $runs inputs, no crash, no leak"
+  # Coverage of the corpus reached, counted the same way whatever the mode: one
+  # process replays every input once. "cov" is edges reached; the binary
+  # instruments as many edges as it has inline 8-bit counters.
+  replay="$scratch/$target.replay.log"
+  ASAN_OPTIONS="detect_leaks=0" "$build/fuzz/$target" -runs=0 -max_len=65536 -rss_limit_mb=2048 \
+    "$corpus" "$seeds" >"$replay" 2>&1 || true
+  edges=$(grep -o -m1 -E '\([0-9]+ inline 8-bit counters' "$replay" | grep -o -E '^.[0-9]+' | tr -d '(' || echo '?')
+  cov=$(grep -E '^#[0-9]+[[:space:]]+INITED' "$replay" | grep -o -E 'cov: [0-9]+' | grep -o -E '[0-9]+' || echo '?')
+  corp=$(grep -E '^#[0-9]+[[:space:]]+INITED' "$replay" | grep -o -E 'corp: [0-9]+' | grep -o -E '[0-9]+' || echo '?')
+  echo "$target: ${done_runs:-?} inputs in ${seconds} s ($rate exec/s over $workers process(es));" \
+    "coverage $cov of $edges edges over a corpus of $corp inputs; no crash, no leak"
 done
+exit "$failed"
