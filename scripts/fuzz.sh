@@ -8,7 +8,7 @@
 # decode_picture_fuzz and music_module_fuzz (default both). FUZZ_WORKERS=N
 # (1 to 4, default 1) shares the inputs among N processes (libFuzzer's fork
 # mode). New inputs the fuzzer finds go to a scratch corpus, not into
-# fuzz/corpus/; a crash leaves its input as fuzz-artifacts/crash-* and ends
+# fuzz/corpus/; a crash leaves its input as fuzz-artifacts/TARGET-crash-* and ends
 # the script with non-zero; the fuzzer's whole output is kept in
 # fuzz-artifacts/TARGET.log. Each target's summary gives its inputs, executions
 # a second and coverage: edges reached of the edges instrumented.
@@ -68,13 +68,14 @@ for target in "${targets[@]}"; do
   # long run; every finding is still an artifact and fails the script below.
   [ "$workers" -gt 1 ] && mode=(-fork="$workers" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
   log="fuzz-artifacts/$target.log"
-  before="$(ls fuzz-artifacts | grep -E '^(crash|leak|timeout|oom|slow-unit)-' || true)"
+  found() { ls fuzz-artifacts | grep -E "^$target-(crash|leak|timeout|oom|slow-unit)-" || true; }
+  before="$(found)"
   status=0
   start=$(date +%s)
   ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     "$build/fuzz/$target" "${mode[@]+"${mode[@]}"}" "${limit[@]+"${limit[@]}"}" -runs="$runs" \
       -max_len=65536 -rss_limit_mb=2048 -timeout=60 -print_final_stats=1 \
-      -artifact_prefix=fuzz-artifacts/ "$corpus" "$seeds" >"$log" 2>&1 || status=$?
+      -artifact_prefix="fuzz-artifacts/$target-" "$corpus" "$seeds" >"$log" 2>&1 || status=$?
   seconds=$(( $(date +%s) - start ))
   # libFuzzer separates the input count from the event with a tab.
   grep -E '^(#[0-9]+[[:space:]]+(INITED|DONE)|INFO: fuzzed for|INFO: exiting|stat::number_of_executed_units|stat::peak_rss_mb|==[0-9]+==ERROR|SUMMARY)' \
@@ -82,7 +83,7 @@ for target in "${targets[@]}"; do
   # Inputs done: the last status line, "#N<tab>..." with one process, "#N: cov: ..." in fork mode.
   done_runs=$(grep -E '^#[0-9]+([[:space:]]|:)' "$log" | tail -1 | grep -o -E '^#[0-9]+' | tr -d '#')
   rate=$(( ${done_runs:-0} / (seconds > 0 ? seconds : 1) ))
-  findings="$(comm -13 <(echo "$before") <(ls fuzz-artifacts | grep -E '^(crash|leak|timeout|oom|slow-unit)-' || true))"
+  findings="$(comm -13 <(echo "$before") <(found))"
   if [ "$status" -ne 0 ] || [ -n "$findings" ]; then
     tail -60 "$log"
     echo "$target: FAILED with $status after ${done_runs:-?} inputs; found: ${findings:-see above}" \
