@@ -115,7 +115,7 @@ fetch_sources() {
   local downloads="$cache/downloads"
   mkdir -p "$downloads"
   # Both entry files are removed on every way out, and the lists updated.
-  trap 'rm -f "${src_list%.sources}.list"; remove_src_entry' EXIT
+  trap '$sudo rm -f "${src_list%.sources}.list"; remove_src_entry' EXIT
   write_src_entry
   say "deb-src entry in $src_list; updating the package lists"
   apt_update

@@ -6,11 +6,13 @@
 #   scripts/fuzz.sh [RUNS] [TARGET...]
 # RUNS is the number of inputs per target (default 1000000); the targets are
 # decode_picture_fuzz and music_module_fuzz (default both). FUZZ_WORKERS=N
-# (1 to 4, default 1) shares the inputs among N processes (libFuzzer's fork
-# mode). New inputs the fuzzer finds go to a scratch corpus, not into
+# (1 to 4, default 1) shares the inputs among N processes over one corpus.
+# FUZZ_SECONDS=S stops each process after S seconds; FUZZ_CORPUS_DIR=DIR keeps
+# the corpus found in DIR/TARGET (to go on later) instead of a scratch folder.
+# New inputs the fuzzer finds go to a scratch corpus, not into
 # fuzz/corpus/; a crash leaves its input as fuzz-artifacts/TARGET-crash-* and ends
-# the script with non-zero; the fuzzer's whole output is kept in
-# fuzz-artifacts/TARGET.log. Each target's summary gives its inputs, executions
+# the script with non-zero; the fuzzers' whole output is kept in
+# fuzz-artifacts/TARGET.N.log. Each target's summary gives its inputs, executions
 # a second and coverage: edges reached of the edges instrumented.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,7 +27,9 @@ case "$workers" in
   *) echo "FUZZ_WORKERS must be 1 to 4 (the machine is shared)" >&2; exit 2 ;;
 esac
 
-command -v clang++-14 >/dev/null || bash scripts/install-deps.sh --tests
+# clang-14, the libraries' development packages (their versions pick the
+# sources) and dpkg-source.
+bash scripts/install-deps.sh --tests
 libs="$(bash scripts/fuzz-libs.sh | tail -1)"
 
 # A build configured against other libraries would keep them in its cache.
@@ -63,31 +67,39 @@ for target in "${targets[@]}"; do
   corpus="$corpora/$target"
   mkdir -p "$corpus"
   echo "== $target: $runs inputs${FUZZ_SECONDS:+ or $FUZZ_SECONDS s}, $workers process(es)"
-  mode=()
-  # Fork mode goes on after a finding, so that one library fault does not end a
-  # long run; every finding is still an artifact and fails the script below.
-  [ "$workers" -gt 1 ] && mode=(-fork="$workers" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
-  log="fuzz-artifacts/$target.log"
+  # Workers are independent fuzzers over one corpus folder: each takes its
+  # share of the inputs and picks up what the others add to the folder.
   found() { ls fuzz-artifacts | grep -E "^$target-(crash|leak|timeout|oom|slow-unit)-" || true; }
   before="$(found)"
-  status=0
+  pids=()
   start=$(date +%s)
-  ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    "$build/fuzz/$target" "${mode[@]+"${mode[@]}"}" "${limit[@]+"${limit[@]}"}" -runs="$runs" \
-      -max_len=65536 -rss_limit_mb=2048 -timeout=60 -print_final_stats=1 \
-      -artifact_prefix="fuzz-artifacts/$target-" "$corpus" "$seeds" >"$log" 2>&1 || status=$?
+  for worker in $(seq 1 "$workers"); do
+    share=$(( runs / workers + (worker <= runs % workers ? 1 : 0) ))
+    ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+      "$build/fuzz/$target" "${limit[@]+"${limit[@]}"}" -runs="$share" \
+        -max_len=65536 -rss_limit_mb=2048 -timeout=60 -print_final_stats=1 \
+        -artifact_prefix="fuzz-artifacts/$target-" "$corpus" "$seeds" >"fuzz-artifacts/$target.$worker.log" 2>&1 &
+    pids+=("$!")
+  done
+  status=0
+  for pid in "${pids[@]}"; do wait "$pid" || status=$?; done
   seconds=$(( $(date +%s) - start ))
-  # libFuzzer separates the input count from the event with a tab.
-  grep -E '^(#[0-9]+[[:space:]]+(INITED|DONE)|INFO: fuzzed for|INFO: exiting|stat::number_of_executed_units|stat::peak_rss_mb|==[0-9]+==ERROR|SUMMARY)' \
-    "$log" || true
-  # Inputs done: the last status line, "#N<tab>..." with one process, "#N: cov: ..." in fork mode.
-  done_runs=$(grep -E '^#[0-9]+([[:space:]]|:)' "$log" | tail -1 | grep -o -E '^#[0-9]+' | tr -d '#')
-  rate=$(( ${done_runs:-0} / (seconds > 0 ? seconds : 1) ))
+  done_runs=0
+  for worker in $(seq 1 "$workers"); do
+    log="fuzz-artifacts/$target.$worker.log"
+    echo "-- worker $worker ($log)"
+    # libFuzzer separates the input count from the event with a tab.
+    grep -E '^(#[0-9]+[[:space:]]+(INITED|DONE)|stat::number_of_executed_units|stat::peak_rss_mb|==[0-9]+==ERROR|SUMMARY)' \
+      "$log" || true
+    last=$(grep -E '^#[0-9]+[[:space:]]' "$log" | tail -1 | grep -o -E '^#[0-9]+' | tr -d '#')
+    done_runs=$(( done_runs + ${last:-0} ))
+  done
+  rate=$(( done_runs / (seconds > 0 ? seconds : 1) ))
   findings="$(comm -13 <(echo "$before") <(found))"
   if [ "$status" -ne 0 ] || [ -n "$findings" ]; then
-    tail -60 "$log"
-    echo "$target: FAILED with $status after ${done_runs:-?} inputs; found: ${findings:-see above}" \
-      "(inputs in fuzz-artifacts/, whole output in $log)"
+    for worker in $(seq 1 "$workers"); do tail -40 "fuzz-artifacts/$target.$worker.log"; done
+    echo "$target: FAILED with $status after $done_runs inputs; found: ${findings:-see above}" \
+      "(inputs in fuzz-artifacts/, whole output in fuzz-artifacts/$target.*.log)"
     failed=1
     continue
   fi
@@ -100,7 +112,7 @@ for target in "${targets[@]}"; do
   edges=$(grep -o -m1 -E '\([0-9]+ inline 8-bit counters' "$replay" | grep -o -E '^.[0-9]+' | tr -d '(' || echo '?')
   cov=$(grep -E '^#[0-9]+[[:space:]]+INITED' "$replay" | grep -o -E 'cov: [0-9]+' | grep -o -E '[0-9]+' || echo '?')
   corp=$(grep -E '^#[0-9]+[[:space:]]+INITED' "$replay" | grep -o -E 'corp: [0-9]+' | grep -o -E '[0-9]+' || echo '?')
-  echo "$target: ${done_runs:-?} inputs in ${seconds} s ($rate exec/s over $workers process(es));" \
+  echo "$target: $done_runs inputs in ${seconds} s ($rate exec/s over $workers process(es));" \
     "coverage $cov of $edges edges over a corpus of $corp inputs; no crash, no leak"
 done
 exit "$failed"
