@@ -12,7 +12,7 @@
 # New inputs the fuzzer finds go to a scratch corpus, not into
 # fuzz/corpus/; a crash leaves its input as fuzz-artifacts/TARGET-crash-* and ends
 # the script with non-zero; the fuzzers' whole output is kept in
-# fuzz-artifacts/TARGET.N.log. Each target's summary gives its inputs, executions
+# fuzz-artifacts/TARGET.WORKER.PART.log. Each target's summary gives its inputs, executions
 # a second and coverage: edges reached of the edges instrumented.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -55,8 +55,40 @@ mkdir -p fuzz-artifacts
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 corpora="${FUZZ_CORPUS_DIR:-$scratch}"
-limit=()
-[ -n "${FUZZ_SECONDS:-}" ] && limit=(-max_total_time="$FUZZ_SECONDS")
+# Inputs a fuzzer ran, from its final statistics, or from its last status line
+# when it was stopped before it could print them.
+executed() {
+  local n
+  n=$(grep -o -E '^stat::number_of_executed_units: *[0-9]+' "$1" | grep -o -E '[0-9]+$' | tail -1)
+  [ -n "$n" ] || n=$(grep -E '^#[0-9]+[[:space:]]' "$1" | tail -1 | grep -o -E '^#[0-9]+' | tr -d '#')
+  echo "${n:-0}"
+}
+
+# One worker: fuzzes its share of the inputs. An input that outlasts the
+# timeout stops libFuzzer (exit 70) after keeping it as an artifact; the worker
+# then starts again with what is left of its share and of FUZZ_SECONDS. Any
+# other stop (a crash, a leak, memory) ends the worker with that status.
+fuzz_worker() {  # WORKER SHARE START
+  local worker="$1" left="$2" part=0 rc log
+  local time=()
+  while [ "$left" -gt 0 ]; do
+    part=$((part + 1))
+    log="fuzz-artifacts/$target.$worker.$part.log"
+    if [ -n "${FUZZ_SECONDS:-}" ]; then
+      local remaining=$(( $3 + FUZZ_SECONDS - $(date +%s) ))
+      [ "$remaining" -gt 0 ] || return 0
+      time=(-max_total_time="$remaining")
+    fi
+    rc=0
+    ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+      "$build/fuzz/$target" "${time[@]+"${time[@]}"}" -runs="$left" \
+        -max_len=65536 -rss_limit_mb=2048 -timeout=60 -print_final_stats=1 \
+        -artifact_prefix="fuzz-artifacts/$target-" "$corpus" "$seeds" >"$log" 2>&1 || rc=$?
+    left=$(( left - $(executed "$log") ))
+    [ "$rc" -eq 70 ] || return "$rc"
+  done
+}
+
 failed=0
 for target in "${targets[@]}"; do
   case "$target" in
@@ -69,35 +101,37 @@ for target in "${targets[@]}"; do
   echo "== $target: $runs inputs${FUZZ_SECONDS:+ or $FUZZ_SECONDS s}, $workers process(es)"
   # Workers are independent fuzzers over one corpus folder: each takes its
   # share of the inputs and picks up what the others add to the folder.
-  found() { ls fuzz-artifacts | grep -E "^$target-(crash|leak|timeout|oom|slow-unit)-" || true; }
+  rm -f fuzz-artifacts/"$target".*.*.log
+  # A crash, leak, timeout (60 s) or running out of memory fails the run; an
+  # input slower than 10 s is kept and counted, for a look, but is no fault.
+  found() { ls fuzz-artifacts | grep -E "^$target-(crash|leak|timeout|oom)-" || true; }
+  slow() { ls fuzz-artifacts | grep -c -E "^$target-slow-unit-" || true; }
   before="$(found)"
+  slow_before="$(slow)"
   pids=()
   start=$(date +%s)
   for worker in $(seq 1 "$workers"); do
     share=$(( runs / workers + (worker <= runs % workers ? 1 : 0) ))
-    ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-      "$build/fuzz/$target" "${limit[@]+"${limit[@]}"}" -runs="$share" \
-        -max_len=65536 -rss_limit_mb=2048 -timeout=60 -print_final_stats=1 \
-        -artifact_prefix="fuzz-artifacts/$target-" "$corpus" "$seeds" >"fuzz-artifacts/$target.$worker.log" 2>&1 &
+    fuzz_worker "$worker" "$share" "$start" &
     pids+=("$!")
   done
   status=0
   for pid in "${pids[@]}"; do wait "$pid" || status=$?; done
   seconds=$(( $(date +%s) - start ))
   done_runs=0
-  for worker in $(seq 1 "$workers"); do
-    log="fuzz-artifacts/$target.$worker.log"
-    echo "-- worker $worker ($log)"
+  for log in $(ls fuzz-artifacts/"$target".*.*.log | sort -V); do
+    echo "-- $log"
     # libFuzzer separates the input count from the event with a tab.
     grep -E '^(#[0-9]+[[:space:]]+(INITED|DONE)|stat::number_of_executed_units|stat::peak_rss_mb|==[0-9]+==ERROR|SUMMARY)' \
       "$log" || true
-    last=$(grep -E '^#[0-9]+[[:space:]]' "$log" | tail -1 | grep -o -E '^#[0-9]+' | tr -d '#')
-    done_runs=$(( done_runs + ${last:-0} ))
+    done_runs=$(( done_runs + $(executed "$log") ))
   done
   rate=$(( done_runs / (seconds > 0 ? seconds : 1) ))
   findings="$(comm -13 <(echo "$before") <(found))"
   if [ "$status" -ne 0 ] || [ -n "$findings" ]; then
-    for worker in $(seq 1 "$workers"); do tail -40 "fuzz-artifacts/$target.$worker.log"; done
+    for log in fuzz-artifacts/"$target".*.*.log; do
+      if grep -q -E '^SUMMARY' "$log"; then tail -40 "$log"; fi
+    done
     echo "$target: FAILED with $status after $done_runs inputs; found: ${findings:-see above}" \
       "(inputs in fuzz-artifacts/, whole output in fuzz-artifacts/$target.*.log)"
     failed=1
@@ -113,6 +147,7 @@ for target in "${targets[@]}"; do
   cov=$(grep -E '^#[0-9]+[[:space:]]+INITED' "$replay" | grep -o -E 'cov: [0-9]+' | grep -o -E '[0-9]+' || echo '?')
   corp=$(grep -E '^#[0-9]+[[:space:]]+INITED' "$replay" | grep -o -E 'corp: [0-9]+' | grep -o -E '[0-9]+' || echo '?')
   echo "$target: $done_runs inputs in ${seconds} s ($rate exec/s over $workers process(es));" \
-    "coverage $cov of $edges edges over a corpus of $corp inputs; no crash, no leak"
+    "coverage $cov of $edges edges over a corpus of $corp inputs; no crash, no leak;" \
+    "$(( $(slow) - slow_before )) input(s) slower than 10 s kept as fuzz-artifacts/$target-slow-unit-*"
 done
 exit "$failed"
