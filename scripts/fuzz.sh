@@ -12,7 +12,7 @@
 # New inputs the fuzzer finds go to a scratch corpus, not into
 # fuzz/corpus/; a crash leaves its input as fuzz-artifacts/TARGET-crash-* and ends
 # the script with non-zero; the fuzzers' whole output is kept in
-# fuzz-artifacts/TARGET.WORKER.PART.log. Each target's summary gives its inputs, executions
+# fuzz-artifacts/logs/RUN/TARGET.WORKER.PART.log. Each target's summary gives its inputs, executions
 # a second and coverage: edges reached of the edges instrumented.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,7 +51,10 @@ for target in "${targets[@]}"; do
   fi
 done
 
-mkdir -p fuzz-artifacts
+# Each run keeps its fuzzers' output apart, so that runs side by side (or one
+# after another) do not mix their counts.
+logs="fuzz-artifacts/logs/$(date -u +%Y%m%d-%H%M%S)-$$"
+mkdir -p fuzz-artifacts "$logs"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 corpora="${FUZZ_CORPUS_DIR:-$scratch}"
@@ -73,7 +76,7 @@ fuzz_worker() {  # WORKER SHARE START
   local time=()
   while [ "$left" -gt 0 ]; do
     part=$((part + 1))
-    log="fuzz-artifacts/$target.$worker.$part.log"
+    log="$logs/$target.$worker.$part.log"
     if [ -n "${FUZZ_SECONDS:-}" ]; then
       local remaining=$(( $3 + FUZZ_SECONDS - $(date +%s) ))
       [ "$remaining" -gt 0 ] || return 0
@@ -101,7 +104,6 @@ for target in "${targets[@]}"; do
   echo "== $target: $runs inputs${FUZZ_SECONDS:+ or $FUZZ_SECONDS s}, $workers process(es)"
   # Workers are independent fuzzers over one corpus folder: each takes its
   # share of the inputs and picks up what the others add to the folder.
-  rm -f fuzz-artifacts/"$target".*.*.log
   # A crash, leak, timeout (60 s) or running out of memory fails the run; an
   # input slower than 10 s is kept and counted, for a look, but is no fault.
   found() { ls fuzz-artifacts | grep -E "^$target-(crash|leak|timeout|oom)-" || true; }
@@ -119,7 +121,7 @@ for target in "${targets[@]}"; do
   for pid in "${pids[@]}"; do wait "$pid" || status=$?; done
   seconds=$(( $(date +%s) - start ))
   done_runs=0
-  for log in $(ls fuzz-artifacts/"$target".*.*.log | sort -V); do
+  for log in $(ls "$logs/$target".*.log | sort -V); do
     echo "-- $log"
     # libFuzzer separates the input count from the event with a tab.
     grep -E '^(#[0-9]+[[:space:]]+(INITED|DONE)|stat::number_of_executed_units|stat::peak_rss_mb|==[0-9]+==ERROR|SUMMARY)' \
@@ -129,11 +131,11 @@ for target in "${targets[@]}"; do
   rate=$(( done_runs / (seconds > 0 ? seconds : 1) ))
   findings="$(comm -13 <(echo "$before") <(found))"
   if [ "$status" -ne 0 ] || [ -n "$findings" ]; then
-    for log in fuzz-artifacts/"$target".*.*.log; do
+    for log in "$logs/$target".*.log; do
       if grep -q -E '^SUMMARY' "$log"; then tail -40 "$log"; fi
     done
     echo "$target: FAILED with $status after $done_runs inputs; found: ${findings:-see above}" \
-      "(inputs in fuzz-artifacts/, whole output in fuzz-artifacts/$target.*.log)"
+      "(inputs in fuzz-artifacts/, whole output in $logs/)"
     failed=1
     continue
   fi
