@@ -39,8 +39,18 @@ void SubmitFrame(uint64_t index, uint8_t* buffer);
 uint64_t FramesCompleted();
 
 // Waits for every submitted frame, stops the threads and frees the buffers.
+// After a failure, the PNGs written beyond the first frame that was not are
+// removed again, so the frames left are a complete prefix.
 // The failure, if any (kPipelineOk otherwise).
 int FinishFramePipeline();
+
+// After a kPipelinePngFailed: the frame that could not be written and why (an
+// errno value or an output_file.h error).
+struct PngFailure {
+    uint64_t frame;
+    int error;
+};
+PngFailure FirstPngFailure();
 
 // How many PNG encoders suit this machine.
 int DefaultPngThreads();

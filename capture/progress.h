@@ -15,12 +15,17 @@ struct CaptureProgress {
     double startedAt;        // wall clock, s
     double lastShownAt;
     int shown;               // a line is on screen and needs ending
+    int sound;               // the sound's rendering, counted in sample frames
 };
 
 // Wall-clock seconds from a monotonic clock.
 double ProgressClock();
 
 void StartProgress(CaptureProgress* progress, std::FILE* out, uint64_t totalFrames, double frameSeconds);
+
+// The same for the sound, rendered before the frames: `totalSamples` sample
+// frames at `sampleRate`.
+void StartSoundProgress(CaptureProgress* progress, std::FILE* out, uint64_t totalSamples, uint32_t sampleRate);
 
 // Shows the line when it is due (or at once when `force` is set).
 void UpdateProgress(CaptureProgress* progress, uint64_t framesDone, int force);
@@ -31,3 +36,7 @@ void EndProgress(CaptureProgress* progress);
 // The line's text, for the tests: "frame 120/600  show 2.00 s  12.5x real time  0:08 left".
 void FormatProgress(char* out, size_t outSize, uint64_t framesDone, uint64_t totalFrames, double frameSeconds,
                     double elapsed);
+
+// The sound's: "sound 12.00/160.00 s  85.0x real time  0:02 left".
+void FormatSoundProgress(char* out, size_t outSize, uint64_t samplesDone, uint64_t totalSamples, double sampleSeconds,
+                         double elapsed);

@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+
+#include "capture/capture_options.h"
 
 namespace {
 
@@ -41,11 +44,16 @@ int WriteHeader(std::FILE* file, uint32_t sampleRate, uint64_t frames) {
 
 }  // namespace
 
-int CreateWav(WavFile* wav, const char* path, uint32_t sampleRate) {
-    if (wav == nullptr || path == nullptr) return 1;
+int CreateWav(WavFile* wav, int fd, uint32_t sampleRate) {
+    if (wav == nullptr || fd < 0) return 1;
     *wav = {};
-    wav->file = std::fopen(path, "wb+");
-    if (wav->file == nullptr) return 1;
+    wav->file = fdopen(fd, "wb+");
+    if (wav->file == nullptr) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return 1;
+    }
     wav->sampleRate = sampleRate;
     if (WriteHeader(wav->file, sampleRate, 0) != 0) {
         std::fclose(wav->file);
@@ -57,7 +65,10 @@ int CreateWav(WavFile* wav, const char* path, uint32_t sampleRate) {
 
 int WriteWavFrames(WavFile* wav, const int16_t* samples, size_t frames) {
     if (wav == nullptr || wav->file == nullptr) return 1;
-    if (wav->framesWritten + frames > kMaxWavFrames) return 1;
+    if (wav->framesWritten + frames > kMaxWavSampleFrames) {
+        errno = EFBIG;
+        return 1;
+    }
     // The file is little-endian; so is every machine this builds for.
     unsigned char bytes[4096 * 4];
     size_t done = 0;

@@ -13,10 +13,12 @@ struct WavFile {
     uint64_t framesWritten;  // stereo sample frames
 };
 
-// 0, the file created (or emptied) with its header; 1 when it cannot be.
-int CreateWav(WavFile* wav, const char* path, uint32_t sampleRate);
+// 0, the header written at the start of the open, empty file `fd` (which the
+// record now owns and closes); 1 when it cannot be, with errno set.
+int CreateWav(WavFile* wav, int fd, uint32_t sampleRate);
 
-// 0, or 1 when the data cannot be written.
+// 0, or 1 when the data cannot be written (errno says why: EFBIG beyond
+// kMaxWavSampleFrames, capture_options.h).
 int WriteWavFrames(WavFile* wav, const int16_t* samples, size_t frames);
 
 // Makes the header describe everything written so far and pushes it all to the
@@ -30,5 +32,3 @@ int TrimWav(WavFile* wav, uint64_t frames);
 // Rewrites the header for everything written and closes the file. 0, or 1.
 int FinishWav(WavFile* wav);
 
-// The largest number of sample frames a WAV's 32-bit sizes can describe.
-constexpr uint64_t kMaxWavFrames = (0xFFFFFFFFull - 36) / 4;

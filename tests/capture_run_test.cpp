@@ -76,6 +76,8 @@ TEST(CaptureRun, FrameCountAndWavLengthFollowTheRate) {
         ExpectCompletePng(FramePathIn(dir, c.frames - 1));
         EXPECT_NE(run.errorText.find("captured"), std::string::npos) << run.errorText;
         EXPECT_NE(run.errorText.find(dir + "/audio.wav"), std::string::npos) << "the summary says where";
+        EXPECT_NE(run.errorText.find("quenmar-intro: capture sound " + std::string(c.seconds)), std::string::npos)
+            << "the sound's rendering shows its progress";
     }
 }
 
@@ -89,6 +91,16 @@ TEST(CaptureRun, TwoCapturesAreIdentical) {
     ASSERT_EQ(names.size(), 26u);
     EXPECT_EQ(ListDirectory(b), names);
     for (const std::string& name : names) EXPECT_TRUE(FilesEqual(a + "/" + name, b + "/" + name)) << name;
+}
+
+TEST(CaptureRun, TwoLosslessVideosAreIdentical) {
+    if (!HasProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+    TempDir tmp;
+    for (const char* name : {"a.mkv", "b.mkv"}) {
+        const ProgramRun run = RunIntro({"--video", tmp.path + "/" + name, "--fps", "25", "--seconds", "1"});
+        ASSERT_EQ(run.exitCode, 0) << run.errorText;
+    }
+    EXPECT_TRUE(FilesEqual(tmp.path + "/a.mkv", tmp.path + "/b.mkv")) << "no random identifiers in the container";
 }
 
 TEST(CaptureRun, ShowStartedJustBeforeTheTickWrapDrawsTheSameFrames) {
@@ -143,6 +155,8 @@ TEST(CaptureRun, BadInputGivesItsExitCodeAndNoFiles) {
         {{"--video", "@/a-directory.mp4", "--seconds", "0.1"}, 73},
         {{"--video", "/proc/quenmar.mkv", "--seconds", "0.1"}, 73},
         {{"--capture", "@/frames", "--video", "@/missing-dir/show.mkv", "--seconds", "0.1"}, 73},
+        {{"--capture", "@/slow", "--fps", "1/1000"}, 64},
+        {{"--capture", "@/slow", "--fps", "1/1000000", "--seconds", "1"}, 64},
     };
     const std::vector<std::string> before = ListDirectory(tmp.path);
     for (const BadCase& c : cases) {
@@ -281,7 +295,8 @@ struct StopCase {
 };
 
 TEST(CaptureRun, StoppedCaptureLeavesValidFiles) {
-    const StopCase cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    // SIGHUP is a closed terminal: the same clean stop.
+    const StopCase cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
     for (const StopCase& c : cases) {
         SCOPED_TRACE(c.signal);
         TempDir tmp;
@@ -316,8 +331,58 @@ TEST(CaptureRun, StoppedCaptureLeavesValidFiles) {
                 }
             }
             EXPECT_EQ(framesInVideo, frames) << "the video ends properly, with every frame done";
+            // Its sound ends with its last frame, to the sample.
+            const std::string sound = RunAndRead({"ffmpeg", "-v", "error", "-i", video, "-map", "0:a", "-f", "s16le", "-"});
+            EXPECT_EQ(sound.size() / 4, CaptureSampleCount({25, 1}, static_cast<uint64_t>(frames)));
         }
     }
+}
+
+// True once the capture has started ffmpeg: its sound is rendered then, and
+// the frames are under way.
+bool HasStartedFfmpeg(pid_t capture) {
+    const std::string children = "/proc/" + std::to_string(capture) + "/task/" + std::to_string(capture) + "/children";
+    std::ifstream in(children);
+    std::string first;
+    return static_cast<bool>(in >> first);
+}
+
+TEST(CaptureRun, VideoOnlyRunLeavesNoTemporaryWavOnAnyWayOut) {
+    if (!HasProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+    const StopCase cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}, {SIGKILL, -1}};
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE(c.signal);
+        TempDir tmp;
+        const std::string scratch = tmp.path + "/tmp";
+        mkdir(scratch.c_str(), 0700);
+        const pid_t child = StartIntro({"--video", tmp.path + "/show.mkv", "--fps", "25", "--seconds", "300"},
+                                       tmp.path + "/stderr", {"TMPDIR=" + scratch});
+        ASSERT_GT(child, 0);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!HasStartedFfmpeg(child) && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(child, c.signal);
+        EXPECT_EQ(WaitIntro(child), c.exitCode);
+        EXPECT_TRUE(ListDirectory(scratch).empty()) << "the temporary WAV is gone";
+        std::vector<std::string> expected = {"stderr", "tmp"};
+        if (c.signal != SIGKILL) expected.insert(expected.begin(), "show.mkv");
+        EXPECT_EQ(ListDirectory(tmp.path), expected) << "no temporary video either";
+    }
+}
+
+TEST(CaptureRun, NextCaptureRemovesWhatAKilledOneLeftAndSaysSo) {
+    TempDir tmp;
+    const std::string dir = tmp.path + "/frames";
+    mkdir(dir.c_str(), 0755);
+    // Named as a capture names its unfinished files, by a process long gone.
+    const std::string leftover = dir + "/.quenmar-capture-99999999-00112233aabbccdd";
+    std::ofstream(leftover) << "half a frame";
+    const ProgramRun run = RunIntro({"--capture", dir, "--fps", "10", "--seconds", "0.2"});
+    ASSERT_EQ(run.exitCode, 0) << run.errorText;
+    EXPECT_NE(run.errorText.find("removed 1 unfinished file left in " + dir), std::string::npos) << run.errorText;
+    ExpectCaptureFiles(dir, 2);
 }
 
 }  // namespace
