@@ -54,14 +54,15 @@ void SetFocus(int focused) {
     ShowCursorCounted(!focused);  // hidden while active, shown while not
 }
 
-}  // namespace
-
+// A close request, as Esc, F12 and the window's close box post it.
 void PostCloseRequest() {
     RegisterLoopEvents();
     SDL_Event request = {};
     request.type = loop.closeRequestEvent;
     SDL_PushEvent(&request);
 }
+
+}  // namespace
 
 void HandleWindowEvent(const SDL_Event& event) {
     RegisterLoopEvents();

@@ -13,16 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "app/show_driver.h"
 #include "app/view.h"
 #include "assets/music_renderer.h"
 #include "assets/resource_table.h"
 #include "capture/frame_pipeline.h"
 #include "capture/offscreen_target.h"
 #include "capture/progress.h"
-#include "capture/show_reset.h"
 #include "capture/video_encoder.h"
 #include "capture/wav_writer.h"
-#include "timeline/tick_source.h"
 
 namespace {
 
@@ -259,10 +258,10 @@ int RunCapture(const CaptureOptions& options) {
     if (exitCode == 0 && stopSignal == 0) {
         // The show starts as it does live: the render state, then the assets and
         // the first flash, all at T0.
-        ResetShowState();
-        UseManualTickSource(options.startTick);
         SetupView(kCaptureWidth, kCaptureHeight);
-        if (InitGraphics() != 0) std::fprintf(stderr, "quenmar-intro: warning: some pictures did not load\n");
+        if (StartShowAt(options.startTick) != 0) {
+            std::fprintf(stderr, "quenmar-intro: warning: some pictures did not load\n");
+        }
 
         const PipelineSettings pipeline = {options.directory, options.videoPath != nullptr ? &encoder : nullptr,
                                            DefaultPngThreads(), kCaptureWidth, kCaptureHeight};
@@ -273,8 +272,7 @@ int RunCapture(const CaptureOptions& options) {
         for (uint64_t k = 0; k < frameCount && stopSignal == 0; ++k) {
             uint8_t* frame = AcquireFrameBuffer();
             if (frame == nullptr) break;
-            SetManualTicks(options.startTick + static_cast<uint32_t>(CaptureFrameTime(options.rate, k)));
-            RenderFrame();
+            DrawShowFrameAt(static_cast<uint32_t>(CaptureFrameTime(options.rate, k)));
             ReadOffscreenFrame(frame);
             SubmitFrame(k, frame);
             UpdateProgress(&progress, FramesCompleted(), 0);
@@ -283,7 +281,7 @@ int RunCapture(const CaptureOptions& options) {
         done = FramesCompleted();
         UpdateProgress(&progress, done, 1);
         EndProgress(&progress);
-        UseSystemTickSource();
+        EndShow();
         if (failure == kPipelinePngFailed) {
             std::fprintf(stderr, "quenmar-intro: cannot write the frames in %s\n", options.directory);
             exitCode = kExitCantCreate;

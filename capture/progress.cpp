@@ -9,6 +9,22 @@ namespace {
 constexpr double kTerminalInterval = 0.25;
 constexpr double kLogInterval = 5.0;
 
+// "frame 120/600  show 2.00 s  12.5x real time  0:08 left"
+void FormatProgress(char* out, size_t outSize, uint64_t framesDone, uint64_t totalFrames, double frameSeconds,
+                    double elapsed) {
+    const double showTime = static_cast<double>(framesDone) * frameSeconds;
+    const double speed = elapsed > 0 ? showTime / elapsed : 0;
+    char left[32] = "--:--";
+    if (framesDone > 0 && elapsed > 0) {
+        const double remaining = elapsed / static_cast<double>(framesDone) * static_cast<double>(totalFrames - framesDone);
+        const auto seconds = static_cast<unsigned long>(remaining + 0.5);
+        std::snprintf(left, sizeof left, "%lu:%02lu", seconds / 60, seconds % 60);
+    }
+    std::snprintf(out, outSize, "frame %llu/%llu  show %.2f s  %.1fx real time  %s left",
+                  static_cast<unsigned long long>(framesDone), static_cast<unsigned long long>(totalFrames), showTime,
+                  speed, left);
+}
+
 }  // namespace
 
 double ProgressClock() {
@@ -24,21 +40,6 @@ void StartProgress(CaptureProgress* progress, std::FILE* out, uint64_t totalFram
     progress->frameSeconds = frameSeconds;
     progress->startedAt = ProgressClock();
     progress->lastShownAt = progress->startedAt;
-}
-
-void FormatProgress(char* out, size_t outSize, uint64_t framesDone, uint64_t totalFrames, double frameSeconds,
-                    double elapsed) {
-    const double showTime = static_cast<double>(framesDone) * frameSeconds;
-    const double speed = elapsed > 0 ? showTime / elapsed : 0;
-    char left[32] = "--:--";
-    if (framesDone > 0 && elapsed > 0) {
-        const double remaining = elapsed / static_cast<double>(framesDone) * static_cast<double>(totalFrames - framesDone);
-        const auto seconds = static_cast<unsigned long>(remaining + 0.5);
-        std::snprintf(left, sizeof left, "%lu:%02lu", seconds / 60, seconds % 60);
-    }
-    std::snprintf(out, outSize, "frame %llu/%llu  show %.2f s  %.1fx real time  %s left",
-                  static_cast<unsigned long long>(framesDone), static_cast<unsigned long long>(totalFrames), showTime,
-                  speed, left);
 }
 
 void UpdateProgress(CaptureProgress* progress, uint64_t framesDone, int force) {

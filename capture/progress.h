@@ -27,7 +27,3 @@ void UpdateProgress(CaptureProgress* progress, uint64_t framesDone, int force);
 
 // Ends a line redrawn in place, so that what follows starts on a line of its own.
 void EndProgress(CaptureProgress* progress);
-
-// The line's text, for the tests: "frame 120/600  show 2.00 s  12.5x real time  0:08 left".
-void FormatProgress(char* out, size_t outSize, uint64_t framesDone, uint64_t totalFrames, double frameSeconds,
-                    double elapsed);

@@ -8,9 +8,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/show_driver.h"
 #include "support/gl_test_context.h"
 #include "support/pixels.h"
-#include "support/show_driver.h"
+#include "support/sixty_fps.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ TEST_F(ShowStrip, DISABLED_SavesAFrameEveryHalfSecond) {
     if (dir == nullptr) GTEST_SKIP() << "QUENMAR_STRIP_DIR is not set";
     const char* length = std::getenv("QUENMAR_STRIP_SECONDS");
     const uint32_t end = 1000u * static_cast<uint32_t>(length != nullptr ? std::atoi(length) : 160);
-    ASSERT_TRUE(StartFreshShow(1000000));
+    ASSERT_EQ(StartShowAt(1000000), 0);
     uint32_t next = 0;
     while (ShowTime() < end) {
         const uint32_t at = RunShowFrame();
