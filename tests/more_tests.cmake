@@ -11,3 +11,5 @@ foreach(check IN ITEMS tree desktop metainfo manpage program deb)
   set_tests_properties(install_${check} PROPERTIES
     LABELS install TIMEOUT 180 RESOURCE_LOCK quenmar_install_manifest)
 endforeach()
+# Building the package takes the longest of them.
+set_tests_properties(install_deb PROPERTIES LABELS install-slow)
