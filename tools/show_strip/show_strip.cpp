@@ -1,11 +1,12 @@
 // A way to watch the show as frames: draws it as it runs at 60 frames a second
 // on the manual clock, with no display needed, and saves the first frame of
 // every half second of show time as DIR/frame_MMMMMM.png (MMMMMM: its show
-// time in ms).
+// time in ms); DIR is made if missing.
 //   quenmar_show_strip DIR [SECONDS]      (160 s unless given)
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
         return 64;
     }
     const std::string dir = argv[1];
+    std::error_code ignored;
+    std::filesystem::create_directories(dir, ignored);  // a folder that cannot be made fails at the first frame
     if (OpenOffscreenTarget(kWidth, kHeight) != 0) return 1;
     SetupView(kWidth, kHeight);
     if (StartShowAt(kStartTick) != 0) std::fprintf(stderr, "quenmar_show_strip: some pictures did not load\n");
