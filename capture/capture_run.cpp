@@ -19,6 +19,7 @@
 #include "assets/resource_table.h"
 #include "capture/frame_pipeline.h"
 #include "capture/offscreen_target.h"
+#include "capture/output_file.h"
 #include "capture/progress.h"
 #include "capture/video_encoder.h"
 #include "capture/wav_writer.h"
@@ -71,7 +72,7 @@ void RestoreSignals() {
 }
 
 int CantCreate(const std::string& path, int error) {
-    std::fprintf(stderr, "quenmar-intro: cannot create %s: %s\n", path.c_str(), std::strerror(error));
+    std::fprintf(stderr, "quenmar-intro: cannot create %s: %s\n", path.c_str(), OutputErrorText(error));
     return kExitCantCreate;
 }
 
@@ -122,47 +123,59 @@ int RenderAudio(WavFile* wav, uint64_t frames) {
 }
 
 struct Outputs {
-    std::string wavPath;       // where the WAV is written
-    std::string wavFinalPath;  // where it goes at the end; "" for a temporary one
-    std::string videoPartPath;
+    OutputFile wav;            // audio.wav in the frame folder, or a scratch file
+    OutputFile video;
+    std::string wavFinalPath;  // "" for a scratch WAV, which is never kept
     std::string videoPath;
 };
+
+Outputs NoOutputs() { return {{-1, -1, "", ""}, {-1, -1, "", ""}, "", ""}; }
+
+// A capture killed by SIGKILL may leave files under our temporary prefix
+// (only where a folder cannot hold unnamed files, or in the instant a file
+// takes its name); the next capture into the same folder removes them.
+void RemoveLeftovers(const std::string& folder) {
+    const int removed = RemoveLeftoverFiles(folder);
+    if (removed == 0) return;
+    std::fprintf(stderr, "quenmar-intro: removed %d unfinished file%s left in %s by a capture that was killed\n",
+                 removed, removed == 1 ? "" : "s", folder.c_str());
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
 
 // The video's file first: a name that cannot be written stops the capture
 // before the frame directory is made.
 int PrepareOutputs(const CaptureOptions& options, Outputs* out) {
     if (options.videoPath != nullptr) {
         out->videoPath = options.videoPath;
-        struct stat info = {};
-        if (stat(options.videoPath, &info) == 0 && S_ISDIR(info.st_mode)) return CantCreate(out->videoPath, EISDIR);
-        const std::string partial = out->videoPath + ".part";
-        const int fd = open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0) return CantCreate(out->videoPath, errno);
-        close(fd);
-        out->videoPartPath = partial;
+        RemoveLeftovers(FolderOf(out->videoPath));
+        const int error = CreateOutputFile(&out->video, out->videoPath);
+        if (error != 0) return CantCreate(out->videoPath, error);
     }
     if (options.directory != nullptr) {
         const std::string dir = options.directory;
-        const int error = MakeDirectories(dir);
+        int error = MakeDirectories(dir);
         if (error != 0) return CantCreate(dir, error);
+        RemoveLeftovers(dir);
         out->wavFinalPath = dir + "/audio.wav";
-        out->wavPath = out->wavFinalPath + ".part";
+        error = CreateOutputFile(&out->wav, out->wavFinalPath);
+        if (error != 0) return CantCreate(out->wavFinalPath, error);
     } else {
+        // Only ffmpeg reads this one: it never has a name anyone could reach.
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/quenmar-capture-XXXXXX.wav";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        const int fd = mkstemps(name.data(), 4);
-        if (fd < 0) return CantCreate(pattern, errno);
-        close(fd);
-        out->wavPath = name.data();
+        const std::string folder = tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp";
+        const int error = CreateScratchFile(&out->wav, folder);
+        if (error != 0) return CantCreate("a temporary WAV in " + folder, error);
     }
     return 0;
 }
 
-void RemoveOutputs(const Outputs& out) {
-    if (!out.wavPath.empty()) unlink(out.wavPath.c_str());
-    if (!out.videoPartPath.empty()) unlink(out.videoPartPath.c_str());
+void RemoveOutputs(Outputs* out) {
+    DiscardOutputFile(&out->wav);
+    DiscardOutputFile(&out->video);
 }
 
 void PrintSummary(const CaptureOptions& options, const Outputs& out, uint64_t done, uint64_t total, double elapsed,
@@ -214,26 +227,27 @@ int RunCapture(const CaptureOptions& options) {
             return kExitUnavailable;
         }
     }
-    Outputs out;
+    Outputs out = NoOutputs();
     const int prepared = PrepareOutputs(options, &out);
     if (prepared != 0) {
-        RemoveOutputs(out);
+        RemoveOutputs(&out);
         return prepared;
     }
 
     CatchStopSignals();
     const double startedAt = ProgressClock();
     int exitCode = 0;
+    const std::string wavName = out.wavFinalPath.empty() ? "the temporary WAV" : out.wavFinalPath;
     WavFile wav = {};
-    if (CreateWav(&wav, out.wavPath.c_str(), kCaptureSampleRate) != 0) {
-        exitCode = CantCreate(out.wavPath, errno);
-        RemoveOutputs(out);
+    if (CreateWav(&wav, dup(out.wav.fd), kCaptureSampleRate) != 0) {
+        exitCode = CantCreate(wavName, errno);
+        RemoveOutputs(&out);
         RestoreSignals();
         return exitCode;
     }
     const int audio = RenderAudio(&wav, sampleCount);
-    if (audio == 1) exitCode = CantCreate(out.wavPath, errno);
-    if (exitCode == 0 && stopSignal == 0 && FlushWav(&wav) != 0) exitCode = CantCreate(out.wavPath, errno);
+    if (audio == 1) exitCode = CantCreate(wavName, errno);
+    if (exitCode == 0 && stopSignal == 0 && FlushWav(&wav) != 0) exitCode = CantCreate(wavName, errno);
 
     int targetOpen = 0;
     if (exitCode == 0 && stopSignal == 0) {
@@ -246,7 +260,7 @@ int RunCapture(const CaptureOptions& options) {
 
     VideoEncoder encoder = {0, -1};
     if (exitCode == 0 && stopSignal == 0 && options.videoPath != nullptr) {
-        const VideoSettings settings = {ffmpeg.c_str(), out.videoPartPath.c_str(), out.wavPath.c_str(),
+        const VideoSettings settings = {ffmpeg.c_str(), out.video.fd, out.wav.fd,
                                         options.container, options.rate, kCaptureWidth, kCaptureHeight};
         if (StartVideoEncoder(&encoder, &settings) != 0) {
             std::fprintf(stderr, "quenmar-intro: cannot start %s: %s\n", ffmpeg.c_str(), std::strerror(errno));
@@ -283,7 +297,10 @@ int RunCapture(const CaptureOptions& options) {
         EndProgress(&progress);
         EndShow();
         if (failure == kPipelinePngFailed) {
-            std::fprintf(stderr, "quenmar-intro: cannot write the frames in %s\n", options.directory);
+            const PngFailure cause = FirstPngFailure();
+            char path[4096];
+            FramePath(path, sizeof path, options.directory, cause.frame);
+            std::fprintf(stderr, "quenmar-intro: cannot write %s: %s\n", path, OutputErrorText(cause.error));
             exitCode = kExitCantCreate;
         } else if (failure == kPipelineVideoFailed) {
             std::fprintf(stderr, "quenmar-intro: ffmpeg stopped taking frames\n");
@@ -307,18 +324,18 @@ int RunCapture(const CaptureOptions& options) {
         const uint64_t samples = CaptureSampleCount(options.rate, done);
         if (samples < wav.framesWritten) failed |= TrimWav(&wav, samples);
         failed |= FinishWav(&wav);
-        if (failed != 0 && exitCode == 0) exitCode = CantCreate(out.wavPath, errno);
+        if (failed != 0 && exitCode == 0) exitCode = CantCreate(wavName, errno);
     }
-    if (exitCode == 0 && !out.wavFinalPath.empty() && std::rename(out.wavPath.c_str(), out.wavFinalPath.c_str()) != 0) {
-        exitCode = CantCreate(out.wavFinalPath, errno);
+    if (exitCode == 0 && !out.wavFinalPath.empty()) {
+        const int error = CommitOutputFile(&out.wav);
+        if (error != 0) exitCode = CantCreate(out.wavFinalPath, error);
     }
-    if (out.wavFinalPath.empty()) unlink(out.wavPath.c_str());
     const bool videoWritten = encoder.child == 0 && options.videoPath != nullptr && exitCode == 0 && done > 0;
-    if (videoWritten && std::rename(out.videoPartPath.c_str(), out.videoPath.c_str()) != 0) {
-        exitCode = CantCreate(out.videoPath, errno);
+    if (videoWritten) {
+        const int error = CommitOutputFile(&out.video);
+        if (error != 0) exitCode = CantCreate(out.videoPath, error);
     }
-    if (!videoWritten && !out.videoPartPath.empty()) unlink(out.videoPartPath.c_str());
-    if (exitCode != 0 && !out.wavFinalPath.empty()) unlink(out.wavPath.c_str());
+    RemoveOutputs(&out);
 
     const int stopped = stopSignal;
     RestoreSignals();

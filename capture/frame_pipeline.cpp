@@ -30,6 +30,7 @@ struct PipelineState {
     std::set<uint64_t> doneAhead;  // finished frames beyond the complete prefix
     uint64_t completed;
     int failure;
+    PngFailure pngFailure;
     int stopping;
 };
 
@@ -76,7 +77,10 @@ void RunPngWriter() {
             failed = WritePngFile(path, frame.pixels.data(), layout);
         }
         hold.lock();
-        if (failed != 0 && p.failure == kPipelineOk) p.failure = kPipelinePngFailed;
+        if (failed != 0 && p.failure == kPipelineOk) {
+            p.failure = kPipelinePngFailed;
+            p.pngFailure = {frame.index, failed};
+        }
         ReleaseSlot(p, slot);
     }
 }
@@ -155,6 +159,7 @@ int StartFramePipeline(const PipelineSettings* settings) {
     p.doneAhead.clear();
     p.completed = 0;
     p.failure = kPipelineOk;
+    p.pngFailure = {0, 0};
     p.stopping = 0;
     if (settings->directory != nullptr) {
         for (int i = 0; i < p.settings.pngThreads; ++i) p.threads.emplace_back(RunPngWriter);
@@ -196,6 +201,12 @@ void SubmitFrame(uint64_t index, uint8_t* buffer) {
         p.changed.notify_all();
         return;
     }
+}
+
+PngFailure FirstPngFailure() {
+    PipelineState& p = Pipeline();
+    std::lock_guard<std::mutex> hold(p.lock);
+    return p.pngFailure;
 }
 
 uint64_t FramesCompleted() {

@@ -42,6 +42,14 @@ uint64_t FramesCompleted();
 // The failure, if any (kPipelineOk otherwise).
 int FinishFramePipeline();
 
+// After a kPipelinePngFailed: the frame that could not be written and why (an
+// errno value or an output_file.h error).
+struct PngFailure {
+    uint64_t frame;
+    int error;
+};
+PngFailure FirstPngFailure();
+
 // How many PNG encoders suit this machine.
 int DefaultPngThreads();
 

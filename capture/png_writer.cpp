@@ -3,8 +3,12 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <string>
+
+#include "capture/output_file.h"
 
 namespace {
 
@@ -45,17 +49,32 @@ int EncodePng(std::FILE* file, const uint8_t* pixels, const FrameLayout& layout,
 }  // namespace
 
 int WritePngFile(const char* path, const uint8_t* pixels, const FrameLayout& layout) {
-    if (path == nullptr || pixels == nullptr || layout.width <= 0 || layout.height <= 0 || layout.height > 8192) return 1;
-    if (layout.bytesPerPixel != 3 && layout.bytesPerPixel != 4) return 1;
-    const std::string partial = std::string(path) + ".part";
-    std::FILE* file = std::fopen(partial.c_str(), "wb");
-    if (file == nullptr) return 1;
+    if (path == nullptr || pixels == nullptr || layout.width <= 0 || layout.height <= 0 || layout.height > 8192) {
+        return EINVAL;
+    }
+    if (layout.bytesPerPixel != 3 && layout.bytesPerPixel != 4) return EINVAL;
+    OutputFile output;
+    int error = CreateOutputFile(&output, path);
+    if (error != 0) return error;
+    // The stream has a descriptor of its own, so the output keeps the file to commit.
+    const int streamFd = dup(output.fd);
+    std::FILE* file = streamFd >= 0 ? fdopen(streamFd, "wb") : nullptr;
+    if (file == nullptr) {
+        error = errno;
+        if (streamFd >= 0) close(streamFd);
+        DiscardOutputFile(&output);
+        return error;
+    }
     png_bytep rows[8192];
+    errno = 0;
     int failed = EncodePng(file, pixels, layout, rows);
     failed |= std::fflush(file) != 0 ? 1 : 0;
     failed |= std::ferror(file) != 0 ? 1 : 0;
-    failed |= std::fclose(file) != 0 ? 1 : 0;
-    if (failed == 0 && std::rename(partial.c_str(), path) == 0) return 0;
-    std::remove(partial.c_str());
-    return 1;
+    if (failed != 0) error = errno != 0 ? errno : EIO;
+    if (std::fclose(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+    if (error != 0) {
+        DiscardOutputFile(&output);
+        return error;
+    }
+    return CommitOutputFile(&output);
 }

@@ -1,5 +1,7 @@
-// One captured frame to one PNG file: 8-bit RGB, top row first, written under
-// a temporary name and renamed into place, so a file that exists is complete.
+// One captured frame to one PNG file: 8-bit RGB, top row first, written as a
+// new file of its own that takes its name only when complete (see
+// output_file.h), so a file that exists is complete and nothing planted at a
+// name is ever written through.
 #pragma once
 
 #include <cstdint>
@@ -18,5 +20,6 @@ struct FrameLayout {
     int bottomRowFirst;
 };
 
-// 0, or 1 when the file cannot be written (nothing is left under `path` then).
+// 0, or the cause (an errno value or an output_file.h error) when the file
+// cannot be written; nothing new is left at or near `path` then.
 int WritePngFile(const char* path, const uint8_t* pixels, const FrameLayout& layout);

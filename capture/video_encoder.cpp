@@ -21,8 +21,10 @@ bool IsExecutableFile(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-// ffmpeg reads any name after "file:" as a plain file, even one that starts with '-'.
-std::string FileUrl(const char* path) { return std::string("file:") + path; }
+// The descriptor as ffmpeg sees it after inheriting it. "file:" keeps ffmpeg
+// from reading the name as anything but a plain file; .mp4 needs a file it
+// can seek in, which a pipe is not.
+std::string DescriptorUrl(int fd) { return "file:/proc/self/fd/" + std::to_string(fd); }
 
 std::vector<std::string> FfmpegArguments(const VideoSettings& settings) {
     const std::string rate = std::to_string(settings.rate.numerator) + "/" + std::to_string(settings.rate.denominator);
@@ -30,7 +32,7 @@ std::vector<std::string> FfmpegArguments(const VideoSettings& settings) {
     std::vector<std::string> args = {
         settings.ffmpeg, "-hide_banner", "-nostats", "-loglevel", "error", "-y",
         "-f", "rawvideo", "-pix_fmt", "bgr0", "-video_size", size, "-framerate", rate, "-i", "pipe:0",
-        "-i", FileUrl(settings.wavPath),
+        "-i", DescriptorUrl(settings.wavFd),
         "-map", "0:v:0", "-map", "1:a:0",
     };
     if (settings.container == VideoContainer::kMatroska) {
@@ -43,7 +45,7 @@ std::vector<std::string> FfmpegArguments(const VideoSettings& settings) {
     }
     // Equal lengths when the capture runs to its end; when it is stopped early the
     // sound is cut where the pictures end.
-    args.insert(args.end(), {"-shortest", FileUrl(settings.outputPath)});
+    args.insert(args.end(), {"-shortest", DescriptorUrl(settings.outputFd)});
     return args;
 }
 
@@ -79,6 +81,9 @@ int StartVideoEncoder(VideoEncoder* encoder, const VideoSettings* settings) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[0], STDIN_FILENO);
+    // A descriptor duplicated onto itself loses close-on-exec in the child only.
+    posix_spawn_file_actions_adddup2(&actions, settings->outputFd, settings->outputFd);
+    posix_spawn_file_actions_adddup2(&actions, settings->wavFd, settings->wavFd);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);

@@ -1,6 +1,8 @@
 // The video file of a capture, made by ffmpeg: a child process started with an
 // argument vector (no shell), fed raw frames through a pipe on its standard
-// input and the capture's WAV file for the sound. H.264 + AAC in .mp4 (yuv420p,
+// input and the capture's WAV file for the sound. Both files are ours, opened
+// by the capture and inherited by ffmpeg, which reaches them as
+// file:/proc/self/fd/N: it never opens anything by name. H.264 + AAC in .mp4 (yuv420p,
 // which every player plays), lossless FFV1 + FLAC in .mkv.
 #pragma once
 
@@ -22,8 +24,8 @@ std::string FindFfmpeg();
 
 struct VideoSettings {
     const char* ffmpeg;
-    const char* outputPath;  // written as it is; the container is chosen here, not by its name
-    const char* wavPath;
+    int outputFd;  // the video's file; the container is chosen here, not by a name
+    int wavFd;     // the finished WAV, read from its start
     VideoContainer container;
     FrameRate rate;
     int32_t width;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -41,11 +42,16 @@ int WriteHeader(std::FILE* file, uint32_t sampleRate, uint64_t frames) {
 
 }  // namespace
 
-int CreateWav(WavFile* wav, const char* path, uint32_t sampleRate) {
-    if (wav == nullptr || path == nullptr) return 1;
+int CreateWav(WavFile* wav, int fd, uint32_t sampleRate) {
+    if (wav == nullptr || fd < 0) return 1;
     *wav = {};
-    wav->file = std::fopen(path, "wb+");
-    if (wav->file == nullptr) return 1;
+    wav->file = fdopen(fd, "wb+");
+    if (wav->file == nullptr) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return 1;
+    }
     wav->sampleRate = sampleRate;
     if (WriteHeader(wav->file, sampleRate, 0) != 0) {
         std::fclose(wav->file);

@@ -13,8 +13,9 @@ struct WavFile {
     uint64_t framesWritten;  // stereo sample frames
 };
 
-// 0, the file created (or emptied) with its header; 1 when it cannot be.
-int CreateWav(WavFile* wav, const char* path, uint32_t sampleRate);
+// 0, the header written at the start of the open, empty file `fd` (which the
+// record now owns and closes); 1 when it cannot be, with errno set.
+int CreateWav(WavFile* wav, int fd, uint32_t sampleRate);
 
 // 0, or 1 when the data cannot be written.
 int WriteWavFrames(WavFile* wav, const int16_t* samples, size_t frames);

@@ -320,4 +320,51 @@ TEST(CaptureRun, StoppedCaptureLeavesValidFiles) {
     }
 }
 
+// True once the capture has started ffmpeg: its sound is rendered then, and
+// the frames are under way.
+bool HasStartedFfmpeg(pid_t capture) {
+    const std::string children = "/proc/" + std::to_string(capture) + "/task/" + std::to_string(capture) + "/children";
+    std::ifstream in(children);
+    std::string first;
+    return static_cast<bool>(in >> first);
+}
+
+TEST(CaptureRun, VideoOnlyRunLeavesNoTemporaryWavOnAnyWayOut) {
+    if (!HasProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+    const StopCase cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGKILL, -1}};
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE(c.signal);
+        TempDir tmp;
+        const std::string scratch = tmp.path + "/tmp";
+        mkdir(scratch.c_str(), 0700);
+        const pid_t child = StartIntro({"--video", tmp.path + "/show.mkv", "--fps", "25", "--seconds", "300"},
+                                       tmp.path + "/stderr", {"TMPDIR=" + scratch});
+        ASSERT_GT(child, 0);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!HasStartedFfmpeg(child) && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(child, c.signal);
+        EXPECT_EQ(WaitIntro(child), c.exitCode);
+        EXPECT_TRUE(ListDirectory(scratch).empty()) << "the temporary WAV is gone";
+        std::vector<std::string> expected = {"stderr", "tmp"};
+        if (c.signal != SIGKILL) expected.insert(expected.begin(), "show.mkv");
+        EXPECT_EQ(ListDirectory(tmp.path), expected) << "no temporary video either";
+    }
+}
+
+TEST(CaptureRun, NextCaptureRemovesWhatAKilledOneLeftAndSaysSo) {
+    TempDir tmp;
+    const std::string dir = tmp.path + "/frames";
+    mkdir(dir.c_str(), 0755);
+    // Named as a capture names its unfinished files, by a process long gone.
+    const std::string leftover = dir + "/.quenmar-capture-99999999-00112233aabbccdd";
+    std::ofstream(leftover) << "half a frame";
+    const ProgramRun run = RunIntro({"--capture", dir, "--fps", "10", "--seconds", "0.2"});
+    ASSERT_EQ(run.exitCode, 0) << run.errorText;
+    EXPECT_NE(run.errorText.find("removed 1 unfinished file left in " + dir), std::string::npos) << run.errorText;
+    ExpectCaptureFiles(dir, 2);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 extern char** environ;
 
@@ -110,6 +112,32 @@ ProgramRun RunIntro(const std::vector<std::string>& args, const EnvChanges& env)
     const std::string errorPath = scratch.path + "/stderr";
     ProgramRun run = {};
     run.exitCode = WaitIntro(StartIntro(args, errorPath, env));
+    run.errorText = ReadWhole(errorPath);
+    return run;
+}
+
+ProgramRun RunIntroWithin(const std::vector<std::string>& args, int seconds, const EnvChanges& env) {
+    TempDir scratch;
+    const std::string errorPath = scratch.path + "/stderr";
+    const pid_t child = StartIntro(args, errorPath, env);
+    ProgramRun run = {-1, ""};
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    for (;;) {
+        const pid_t ended = child > 0 ? waitpid(child, &status, WNOHANG) : -1;
+        if (ended == child) {
+            run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            break;
+        }
+        if (ended < 0 && errno != EINTR) break;
+        if (std::chrono::steady_clock::now() > giveUp) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            run.exitCode = -2;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     run.errorText = ReadWhole(errorPath);
     return run;
 }

@@ -34,6 +34,10 @@ pid_t StartIntro(const std::vector<std::string>& args, const std::string& errorP
 // Waits for a started program; its exit code, or -1.
 int WaitIntro(pid_t child);
 
+// As RunIntro, but a program still running after `seconds` is killed and
+// reported with exit code -2: a test of a fault never hangs.
+ProgramRun RunIntroWithin(const std::vector<std::string>& args, int seconds, const EnvChanges& env = {});
+
 // Runs any program (looked up on PATH) and returns its standard output.
 std::string RunAndRead(const std::vector<std::string>& args, int* exitCode = nullptr);
 

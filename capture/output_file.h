@@ -1,0 +1,54 @@
+// The files a capture writes, made so that nothing already standing at a name
+// is ever opened, followed or written through. A file is first created with no
+// name in its target folder (O_TMPFILE), or where the file system cannot do
+// that under a fresh unguessable name of our own prefix, opened with
+// O_CREAT | O_EXCL | O_NOFOLLOW; it takes its final name only when complete,
+// and only over a regular file or nothing.
+#pragma once
+
+#include <string>
+
+// Names of our own temporary files start with this, then the creating
+// process's id and random hex: ".quenmar-capture-1234-9f3c...".
+constexpr const char* kTemporaryPrefix = ".quenmar-capture-";
+
+// An error beyond errno's: the final name holds something other than a
+// regular file or a folder (a link, a FIFO, a device), which is never
+// replaced. A folder there gives EISDIR.
+constexpr int kErrorNotRegularFile = -1;
+
+struct OutputFile {
+    int fd;                     // open for reading and writing; -1: none
+    int directoryFd;            // the folder it goes into
+    std::string finalName;      // within that folder
+    std::string temporaryName;  // its name there until committed; "" while it has none
+};
+
+// The text for an error of this unit: strerror's, or the one for
+// kErrorNotRegularFile.
+const char* OutputErrorText(int error);
+
+// A new, empty file that will become `finalPath`. 0, or the error; on error
+// nothing is left behind. Refuses at once when the final name holds something
+// other than a regular file.
+int CreateOutputFile(OutputFile* file, const std::string& finalPath);
+
+// A new, empty file in `directory` that never gets a name (or loses it at
+// once): gone with the process, however that ends. 0, or the error.
+int CreateScratchFile(OutputFile* file, const std::string& directory);
+
+// Gives the complete file its final name and closes it. 0, or the error (the
+// file is then discarded).
+int CommitOutputFile(OutputFile* file);
+
+// Closes the file and removes any name it has; nothing is left.
+void DiscardOutputFile(OutputFile* file);
+
+// The path another process opens to reach this open file through the
+// descriptor it inherits ("file:" is added by the caller where needed).
+std::string DescriptorPath(int fd);
+
+// Removes the regular files under kTemporaryPrefix in `directory` whose
+// creating process is gone (a capture killed by SIGKILL); files of a capture
+// still running are kept. How many were removed.
+int RemoveLeftoverFiles(const std::string& directory);
