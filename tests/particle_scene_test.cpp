@@ -10,6 +10,7 @@
 #include "particles/morph.h"
 #include "particles/point_set.h"
 #include "particles/word_mark.h"
+#include "support/cheap_frames.h"
 #include "support/gl_feedback.h"
 #include "support/scene_fixture.h"
 #include "support/sixty_fps.h"
@@ -56,6 +57,7 @@ TEST_F(ParticleSceneTest, SetupBuildsTheRingAndStartsTheFirstMorph) {
 
 TEST_F(ParticleSceneTest, PulseAndRotationSwingOnTheirTimer) {
     ASSERT_EQ(SetupParticleScene(), 0);
+    DrawEightPixelFrames();  // state only
     struct Step {
         float pulse, yAngle;
     };
@@ -136,6 +138,7 @@ TEST_F(ParticleSceneTest, BackgroundTextureWindowIsCroppedByThePulse) {
 
 TEST_F(ParticleSceneTest, HoldsEachReachedShapeTenSecondsThenMorphsOn) {
     ASSERT_EQ(SetupParticleScene(), 0);
+    DrawEightPixelFrames();  // state only
     uint32_t reachedAt = 0;
     int morphs = 0;
     while (morphs < 2) {

@@ -3,9 +3,11 @@
 #include <GL/gl.h>
 
 #include "app/show_driver.h"
+#include "support/cheap_frames.h"
 #include "support/sixty_fps.h"
 
 void SceneTest::TearDown() {
+    DrawWholeFrames();
     EndShow();
     glDisable(GL_BLEND);
     glShadeModel(GL_FLAT);
