@@ -103,6 +103,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         }
     }
     if (line.capture.directory != nullptr || line.capture.videoPath != nullptr) {
+        const std::string problem = CaptureOptionsProblem(line.capture);
+        if (!problem.empty()) return UsageError("%s", problem.c_str());
         line.action = CommandAction::kCapture;
     } else if (timingGiven) {
         return UsageError("%s needs --capture DIR or --video FILE", timingOption);

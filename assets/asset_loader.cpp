@@ -16,7 +16,6 @@ constexpr int kGlyphSheetPicture = 104;
 constexpr int kCreditsLogoPicture = 105;
 constexpr int kGlowPicture = 106;
 constexpr int kSceneLogoPicture = 107;
-constexpr int kMusicModule = 108;
 
 // The picture lives on only as a texture: its RGB block goes as soon as the
 // texture exists. Leaves the new texture bound.

@@ -8,6 +8,9 @@
 #include "assets/resource_block.h"
 #include "render/font.h"
 
+// The built-in resource that holds the music module.
+inline constexpr int kMusicModule = 108;
+
 // 0 when every picture was loaded; 1 when loading stopped at a picture that failed.
 int LoadAssets();
 

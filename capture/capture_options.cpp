@@ -1,17 +1,22 @@
 #include "capture/capture_options.h"
 
+#include <charconv>
 #include <cstring>
+
+#include "particles/morph.h"
+#include "timeline/colour_fader.h"
+#include "timeline/credits_scene.h"
+#include "timeline/particle_scene.h"
 
 namespace {
 
-// Whole number of at most 19 digits with no sign or spaces; 0 on success.
+// Whole number of at most 18 digits with no sign or spaces, the whole of
+// [begin, end); 0 on success.
 int ParseWhole(const char* begin, const char* end, uint64_t* value) {
     if (begin == end || end - begin > 18) return 1;
     uint64_t result = 0;
-    for (const char* p = begin; p != end; ++p) {
-        if (*p < '0' || *p > '9') return 1;
-        result = result * 10 + static_cast<uint64_t>(*p - '0');
-    }
+    const std::from_chars_result read = std::from_chars(begin, end, result);
+    if (read.ec != std::errc() || read.ptr != end) return 1;
     *value = result;
     return 0;
 }
@@ -28,12 +33,12 @@ bool EndsWith(const char* text, const char* ending) {
     return true;
 }
 
-// How long one morph step takes at this rate, in ms: the step timer's 40 ms are
+// How long one morph step takes at this rate, in ms: the step timer's interval is
 // only noticed on a frame, and frames fall every 1000 D / N ms, so a step lasts
 // the smallest whole number of frames that spans 40 ms.
 uint64_t MorphStepTime(const FrameRate& rate) {
     uint64_t frames = 1;
-    while (CaptureFrameTime(rate, frames) < 40) ++frames;
+    while (CaptureFrameTime(rate, frames) < kMorphStepInterval) ++frames;
     // Rounded up: the frame times carry a floor, so some steps take a frame more.
     return (frames * 1000 * rate.denominator + rate.numerator - 1) / rate.numerator;
 }
@@ -121,8 +126,27 @@ uint64_t CaptureSampleCount(const FrameRate& rate, uint64_t frames) {
 // step is 3 frames (50 ms), a morph 9 s, and the sum 159.5 s rounds up to 160 s.
 CaptureLength DefaultCaptureLength(const FrameRate& rate) {
     const uint64_t frameTime = (1000 * rate.denominator + rate.numerator - 1) / rate.numerator;
-    const uint64_t ms = 5 * 4700 + 3000 + 7 * (180 * MorphStepTime(rate) + 10000) + 20 * frameTime;
-    return {(ms + 999) / 1000, 1};
+    const uint64_t credits = kCreditsPageCount * uint64_t{kCreditsFlashDuration};
+    const uint64_t toFirstStep = kLogoFlashDuration / 2;
+    const uint64_t trip = kShapeRingSize * (kRingMorphSteps * MorphStepTime(rate) + kShapeHoldTime);
+    const uint64_t phaseEnds = kCreditsPageCount + 1 + 2 * kShapeRingSize;
+    const uint64_t ms = credits + toFirstStep + trip + phaseEnds * frameTime;
+    const uint64_t seconds = (ms + 999) / 1000;
+    return {seconds < kMaxCaptureSeconds ? seconds : kMaxCaptureSeconds, 1};
+}
+
+std::string CaptureOptionsProblem(const CaptureOptions& options) {
+    if (!options.lengthGiven && options.rate.numerator < options.rate.denominator) {
+        return "--fps below 1 frame a second needs --seconds: the default length grows with the frame time, to days";
+    }
+    const uint64_t frames = CaptureFrameCount(options.rate, EffectiveCaptureLength(options));
+    const uint64_t samples = CaptureSampleCount(options.rate, frames);
+    if (samples > kMaxWavSampleFrames) {
+        return "the sound of " + std::to_string(frames) + " frame" + (frames == 1 ? "" : "s") + " at this rate lasts " +
+               std::to_string(samples / kCaptureSampleRate) + " s, more than a WAV file holds (" +
+               std::to_string(kMaxWavSampleFrames / kCaptureSampleRate) + " s)";
+    }
+    return "";
 }
 
 CaptureLength EffectiveCaptureLength(const CaptureOptions& options) {

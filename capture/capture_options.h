@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 constexpr uint32_t kCaptureSampleRate = 44100;
 constexpr int32_t kCaptureWidth = 640;
@@ -15,6 +16,9 @@ constexpr uint64_t kMaxRateTerm = 1000000;     // largest N or D of --fps N/D
 constexpr uint64_t kMaxFramesPerSecond = 1000;
 constexpr uint64_t kMaxCaptureSeconds = 21600;  // six hours: the WAV's 32-bit sizes allow 6.7
 constexpr int kMaxSecondsDecimals = 6;
+
+// The most 16-bit stereo sample frames a WAV's 32-bit sizes can describe.
+constexpr uint64_t kMaxWavSampleFrames = (0xFFFFFFFFull - 36) / 4;
 
 enum class VideoContainer { kNone, kMp4, kMatroska };
 
@@ -63,8 +67,14 @@ uint64_t CaptureFrameTime(const FrameRate& rate, uint64_t frame);
 uint64_t CaptureSampleCount(const FrameRate& rate, uint64_t frames);
 
 // Long enough, at this rate, for the credits, the transition and one full trip
-// around the shape ring with its last hold (see the .cpp for the sums).
+// around the shape ring with its last hold (see the .cpp for the sums), and
+// never longer than kMaxCaptureSeconds.
 CaptureLength DefaultCaptureLength(const FrameRate& rate);
+
+// Why a capture with these options cannot be made, or "" when it can: a rate
+// below one frame a second with no length given (one trip round the ring
+// would take days at such a rate), or more sound than a WAV file can hold.
+std::string CaptureOptionsProblem(const CaptureOptions& options);
 
 // The options' length, or the default for the rate when none was given.
 CaptureLength EffectiveCaptureLength(const CaptureOptions& options);

@@ -9,7 +9,7 @@
 // Exit codes beyond 0 (done) and 1 (no GL context, or ffmpeg failed).
 constexpr int kExitUnavailable = 69;  // ffmpeg is not installed
 constexpr int kExitCantCreate = 73;   // an output cannot be created or written
-constexpr int kExitInterrupted = 130; // 128 + SIGINT; 143 for SIGTERM
+constexpr int kExitInterrupted = 130; // 128 + SIGINT; 143 for SIGTERM, 129 for SIGHUP
 
 // Runs the whole capture; the process's exit code. Progress and the summary go
 // to standard error.

@@ -16,6 +16,8 @@ struct FrameSlot {
     std::vector<uint8_t> pixels;
     uint64_t index;
     int pendingWriters;  // PNG and video writers still to see this frame
+    int failed;          // a writer could not write it, or skipped it after a failure
+    int pngWritten;
 };
 
 struct PipelineState {
@@ -27,7 +29,8 @@ struct PipelineState {
     std::deque<int> pngQueue;
     std::deque<int> videoQueue;
     std::vector<std::thread> threads;
-    std::set<uint64_t> doneAhead;  // finished frames beyond the complete prefix
+    std::set<uint64_t> doneAhead;    // written frames beyond the complete prefix
+    std::vector<uint64_t> strayPngs;  // PNGs of frames another writer failed
     uint64_t completed;
     int failure;
     PngFailure pngFailure;
@@ -41,11 +44,14 @@ PipelineState& Pipeline() {
     return state;
 }
 
-// Under the lock: one writer is done with a slot.
+// Under the lock: one writer is done with a slot. A frame that was not written
+// everywhere never joins the complete prefix, which therefore ends before it.
 void ReleaseSlot(PipelineState& p, int slot) {
     FrameSlot& frame = p.slots[static_cast<size_t>(slot)];
     if (--frame.pendingWriters > 0) return;
-    if (frame.index == p.completed) {
+    if (frame.failed) {
+        if (frame.pngWritten) p.strayPngs.push_back(frame.index);
+    } else if (frame.index == p.completed) {
         ++p.completed;
         while (!p.doneAhead.empty() && *p.doneAhead.begin() == p.completed) {
             p.doneAhead.erase(p.doneAhead.begin());
@@ -81,6 +87,8 @@ void RunPngWriter() {
             p.failure = kPipelinePngFailed;
             p.pngFailure = {frame.index, failed};
         }
+        if (failed != 0 || failedAlready) p.slots[static_cast<size_t>(slot)].failed = 1;
+        if (failed == 0 && !failedAlready) p.slots[static_cast<size_t>(slot)].pngWritten = 1;
         ReleaseSlot(p, slot);
     }
 }
@@ -119,6 +127,7 @@ void RunVideoWriter() {
         }
         hold.lock();
         if (failed != 0 && p.failure == kPipelineOk) p.failure = kPipelineVideoFailed;
+        if (failed != 0 || failedAlready) p.slots[static_cast<size_t>(slot)].failed = 1;
         ReleaseSlot(p, slot);
     }
 }
@@ -157,6 +166,7 @@ int StartFramePipeline(const PipelineSettings* settings) {
     p.pngQueue.clear();
     p.videoQueue.clear();
     p.doneAhead.clear();
+    p.strayPngs.clear();
     p.completed = 0;
     p.failure = kPipelineOk;
     p.pngFailure = {0, 0};
@@ -186,6 +196,8 @@ void SubmitFrame(uint64_t index, uint8_t* buffer) {
         p.freeSlots.erase(p.freeSlots.begin() + static_cast<std::ptrdiff_t>(i));
         frame.index = index;
         frame.pendingWriters = 0;
+        frame.failed = 0;
+        frame.pngWritten = 0;
         if (p.settings.directory != nullptr) {
             ++frame.pendingWriters;
             p.pngQueue.push_back(slot);
@@ -224,6 +236,21 @@ int FinishFramePipeline() {
     }
     for (std::thread& thread : p.threads) thread.join();
     p.threads.clear();
+    // After a failure the frames written beyond the first gap go again: what is
+    // left is always frames 0 .. FramesCompleted()-1.
+    if (p.settings.directory != nullptr) {
+        char path[4096];
+        for (const uint64_t index : p.doneAhead) {
+            FramePath(path, sizeof path, p.settings.directory, index);
+            std::remove(path);
+        }
+        for (const uint64_t index : p.strayPngs) {
+            FramePath(path, sizeof path, p.settings.directory, index);
+            std::remove(path);
+        }
+    }
+    p.doneAhead.clear();
+    p.strayPngs.clear();
     const int failure = p.failure;
     p.slots.clear();
     p.slots.shrink_to_fit();

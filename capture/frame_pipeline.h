@@ -39,6 +39,8 @@ void SubmitFrame(uint64_t index, uint8_t* buffer);
 uint64_t FramesCompleted();
 
 // Waits for every submitted frame, stops the threads and frees the buffers.
+// After a failure, the PNGs written beyond the first frame that was not are
+// removed again, so the frames left are a complete prefix.
 // The failure, if any (kPipelineOk otherwise).
 int FinishFramePipeline();
 

@@ -101,6 +101,9 @@ void CloseAll(OutputFile* file) {
 int LinkUnnamedFile(const OutputFile& file, const std::string& name) {
     const std::string self = DescriptorPath(file.fd);
     if (linkat(AT_FDCWD, self.c_str(), file.directoryFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    if (errno != ENOENT) return errno;
+    // No /proc: the descriptor itself, which needs CAP_DAC_READ_SEARCH.
+    if (linkat(file.fd, "", file.directoryFd, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
     return errno;
 }
 
@@ -122,6 +125,23 @@ int GiveTemporaryName(OutputFile* file) {
 const char* OutputErrorText(int error) {
     if (error == kErrorNotRegularFile) return "something other than a regular file is at that name";
     return std::strerror(error);
+}
+
+int OutputSpaceError(const OutputFile& file) {
+    // More than the largest packet or frame a capture writes at once.
+    constexpr off_t kProbeBytes = 4 << 20;
+    struct stat info = {};
+    if (file.fd < 0 || fstat(file.fd, &info) != 0) return 0;
+    int error = posix_fallocate(file.fd, info.st_size, kProbeBytes);
+    if (error == EOPNOTSUPP || error == EINVAL) {
+        // A file system that cannot reserve: write the probe instead.
+        static const char zeros[64 * 1024] = {};
+        error = 0;
+        for (off_t at = info.st_size; at < info.st_size + kProbeBytes && error == 0; at += sizeof zeros) {
+            if (pwrite(file.fd, zeros, sizeof zeros, at) < 0) error = errno;
+        }
+    }
+    return error == ENOSPC || error == EDQUOT ? error : 0;
 }
 
 std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }

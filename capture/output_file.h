@@ -44,6 +44,11 @@ int CommitOutputFile(OutputFile* file);
 // Closes the file and removes any name it has; nothing is left.
 void DiscardOutputFile(OutputFile* file);
 
+// ENOSPC or EDQUOT when the file cannot grow by a few more megabytes, else 0:
+// what to report when the program writing it (ffmpeg) gave up. The file
+// itself may grow by the test, so it is for a file about to be discarded.
+int OutputSpaceError(const OutputFile& file);
+
 // The path another process opens to reach this open file through the
 // descriptor it inherits ("file:" is added by the caller where needed).
 std::string DescriptorPath(int fd);

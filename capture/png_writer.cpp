@@ -12,9 +12,14 @@
 
 namespace {
 
+// The capture names the file and the cause itself (errno survives the jump):
+// libpng's own "Write Error" lines would only repeat it less clearly.
+void LeaveQuietly(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void IgnoreWarning(png_structp, png_const_charp) {}
+
 // Kept apart from anything with a destructor: libpng leaves by longjmp on errors.
 int EncodePng(std::FILE* file, const uint8_t* pixels, const FrameLayout& layout, png_bytep* rows) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, LeaveQuietly, IgnoreWarning);
     if (png == nullptr) return 1;
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {

@@ -9,22 +9,6 @@ namespace {
 constexpr double kTerminalInterval = 0.25;
 constexpr double kLogInterval = 5.0;
 
-// "frame 120/600  show 2.00 s  12.5x real time  0:08 left"
-void FormatProgress(char* out, size_t outSize, uint64_t framesDone, uint64_t totalFrames, double frameSeconds,
-                    double elapsed) {
-    const double showTime = static_cast<double>(framesDone) * frameSeconds;
-    const double speed = elapsed > 0 ? showTime / elapsed : 0;
-    char left[32] = "--:--";
-    if (framesDone > 0 && elapsed > 0) {
-        const double remaining = elapsed / static_cast<double>(framesDone) * static_cast<double>(totalFrames - framesDone);
-        const auto seconds = static_cast<unsigned long>(remaining + 0.5);
-        std::snprintf(left, sizeof left, "%lu:%02lu", seconds / 60, seconds % 60);
-    }
-    std::snprintf(out, outSize, "frame %llu/%llu  show %.2f s  %.1fx real time  %s left",
-                  static_cast<unsigned long long>(framesDone), static_cast<unsigned long long>(totalFrames), showTime,
-                  speed, left);
-}
-
 }  // namespace
 
 double ProgressClock() {
@@ -42,14 +26,59 @@ void StartProgress(CaptureProgress* progress, std::FILE* out, uint64_t totalFram
     progress->lastShownAt = progress->startedAt;
 }
 
+void StartSoundProgress(CaptureProgress* progress, std::FILE* out, uint64_t totalSamples, uint32_t sampleRate) {
+    StartProgress(progress, out, totalSamples, 1.0 / sampleRate);
+    progress->sound = 1;
+}
+
+namespace {
+
+void FormatTimeLeft(char* out, size_t outSize, uint64_t done, uint64_t total, double elapsed) {
+    std::snprintf(out, outSize, "--:--");
+    if (done > 0 && elapsed > 0) {
+        const double remaining = elapsed / static_cast<double>(done) * static_cast<double>(total - done);
+        const auto seconds = static_cast<unsigned long>(remaining + 0.5);
+        std::snprintf(out, outSize, "%lu:%02lu", seconds / 60, seconds % 60);
+    }
+}
+
+// "sound 12.00/160.00 s  85.0x real time  0:02 left"
+void FormatSoundProgress(char* out, size_t outSize, uint64_t samplesDone, uint64_t totalSamples, double sampleSeconds,
+                         double elapsed) {
+    const double soundTime = static_cast<double>(samplesDone) * sampleSeconds;
+    char left[32];
+    FormatTimeLeft(left, sizeof left, samplesDone, totalSamples, elapsed);
+    std::snprintf(out, outSize, "sound %.2f/%.2f s  %.1fx real time  %s left", soundTime,
+                  static_cast<double>(totalSamples) * sampleSeconds, elapsed > 0 ? soundTime / elapsed : 0, left);
+}
+
+// "frame 120/600  show 2.00 s  12.5x real time  0:08 left"
+void FormatProgress(char* out, size_t outSize, uint64_t framesDone, uint64_t totalFrames, double frameSeconds,
+                    double elapsed) {
+    const double showTime = static_cast<double>(framesDone) * frameSeconds;
+    const double speed = elapsed > 0 ? showTime / elapsed : 0;
+    char left[32];
+    FormatTimeLeft(left, sizeof left, framesDone, totalFrames, elapsed);
+    std::snprintf(out, outSize, "frame %llu/%llu  show %.2f s  %.1fx real time  %s left",
+                  static_cast<unsigned long long>(framesDone), static_cast<unsigned long long>(totalFrames), showTime,
+                  speed, left);
+}
+
+}  // namespace
+
 void UpdateProgress(CaptureProgress* progress, uint64_t framesDone, int force) {
     const double now = ProgressClock();
     const double interval = progress->terminal ? kTerminalInterval : kLogInterval;
     if (!force && now - progress->lastShownAt < interval) return;
     progress->lastShownAt = now;
     char line[160];
-    FormatProgress(line, sizeof line, framesDone, progress->totalFrames, progress->frameSeconds,
-                   now - progress->startedAt);
+    if (progress->sound) {
+        FormatSoundProgress(line, sizeof line, framesDone, progress->totalFrames, progress->frameSeconds,
+                            now - progress->startedAt);
+    } else {
+        FormatProgress(line, sizeof line, framesDone, progress->totalFrames, progress->frameSeconds,
+                       now - progress->startedAt);
+    }
     if (progress->terminal) {
         std::fprintf(progress->out, "\rquenmar-intro: capture %s\x1b[K", line);
         progress->shown = 1;

@@ -15,12 +15,17 @@ struct CaptureProgress {
     double startedAt;        // wall clock, s
     double lastShownAt;
     int shown;               // a line is on screen and needs ending
+    int sound;               // the sound's rendering, counted in sample frames
 };
 
 // Wall-clock seconds from a monotonic clock.
 double ProgressClock();
 
 void StartProgress(CaptureProgress* progress, std::FILE* out, uint64_t totalFrames, double frameSeconds);
+
+// The same for the sound, rendered before the frames: `totalSamples` sample
+// frames at `sampleRate`.
+void StartSoundProgress(CaptureProgress* progress, std::FILE* out, uint64_t totalSamples, uint32_t sampleRate);
 
 // Shows the line when it is due (or at once when `force` is set).
 void UpdateProgress(CaptureProgress* progress, uint64_t framesDone, int force);

@@ -45,5 +45,11 @@ int WriteVideoFrame(VideoEncoder* encoder, const uint8_t* pixels, size_t bytes);
 // succeeded, else 1.
 int FinishVideoEncoder(VideoEncoder* encoder);
 
+// Copies the finished video in `videoFd` to `outputFd` with its sound taken
+// anew from the WAV in `wavFd`, the pictures untouched: for a stopped capture,
+// whose sound ffmpeg could cut only at its own packets (up to 160 ms past the
+// last frame), once the WAV holds exactly the frames' sound. 0, or 1.
+int ReplaceVideoSound(const char* ffmpeg, VideoContainer container, int videoFd, int wavFd, int outputFd);
+
 // Stops ffmpeg at once and waits for it; the file it was writing is not usable.
 void AbortVideoEncoder(VideoEncoder* encoder);

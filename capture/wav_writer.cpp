@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "capture/capture_options.h"
+
 namespace {
 
 constexpr uint16_t kChannels = 2;
@@ -63,7 +65,10 @@ int CreateWav(WavFile* wav, int fd, uint32_t sampleRate) {
 
 int WriteWavFrames(WavFile* wav, const int16_t* samples, size_t frames) {
     if (wav == nullptr || wav->file == nullptr) return 1;
-    if (wav->framesWritten + frames > kMaxWavFrames) return 1;
+    if (wav->framesWritten + frames > kMaxWavSampleFrames) {
+        errno = EFBIG;
+        return 1;
+    }
     // The file is little-endian; so is every machine this builds for.
     unsigned char bytes[4096 * 4];
     size_t done = 0;

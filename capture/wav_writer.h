@@ -17,7 +17,8 @@ struct WavFile {
 // record now owns and closes); 1 when it cannot be, with errno set.
 int CreateWav(WavFile* wav, int fd, uint32_t sampleRate);
 
-// 0, or 1 when the data cannot be written.
+// 0, or 1 when the data cannot be written (errno says why: EFBIG beyond
+// kMaxWavSampleFrames, capture_options.h).
 int WriteWavFrames(WavFile* wav, const int16_t* samples, size_t frames);
 
 // Makes the header describe everything written so far and pushes it all to the
@@ -31,5 +32,3 @@ int TrimWav(WavFile* wav, uint64_t frames);
 // Rewrites the header for everything written and closes the file. 0, or 1.
 int FinishWav(WavFile* wav);
 
-// The largest number of sample frames a WAV's 32-bit sizes can describe.
-constexpr uint64_t kMaxWavFrames = (0xFFFFFFFFull - 36) / 4;

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int32_t kDefaultStepCount = 300;
-constexpr uint32_t kStepInterval = 40;
 
 }  // namespace
 
@@ -19,7 +18,7 @@ int StartMorph(Morph* morph, const PointSet* source, const PointSet* target) {
     morph->target = target;
     morph->stepsTaken = 0;
     if (morph->stepCount == 0) morph->stepCount = kDefaultStepCount;
-    StartTimer(&morph->stepTimer, kStepInterval);
+    StartTimer(&morph->stepTimer, kMorphStepInterval);
 
     const int32_t n = source->count > target->count ? source->count : target->count;
     if (morph->current.points != nullptr) FreePointSet(&morph->current);

@@ -8,6 +8,9 @@
 #include "particles/point_set.h"
 #include "timeline/tick_timer.h"
 
+// The shortest time between two steps.
+inline constexpr uint32_t kMorphStepInterval = 40;
+
 struct Morph {
     const PointSet* source;  // read only by StartMorph, not owned
     const PointSet* target;  // read only by StartMorph, not owned

@@ -35,6 +35,10 @@ TEST(CaptureCommandLine, ReadsCaptureOptions) {
     EXPECT_EQ(line.capture.length.scale, 10u);
     EXPECT_EQ(line.capture.startTick, 42u);
 
+    const CommandLine slow = Parse({"--capture", "d", "--fps", "1/2", "--seconds", "10"});
+    ASSERT_EQ(slow.action, CommandAction::kCapture);
+    EXPECT_EQ(slow.capture.rate.denominator, 2u);
+
     const CommandLine video = Parse({"--video=show.mp4"});
     ASSERT_EQ(video.action, CommandAction::kCapture);
     EXPECT_EQ(video.capture.directory, nullptr);
@@ -64,6 +68,11 @@ TEST(CaptureCommandLine, RefusesBadInput) {
         {"--seconds", "3"},
         {"--capture", "d", "--frobnicate"},
         {"--capture", "d", "extra"},
+        // Below one frame a second only with a length; never more sound than a WAV holds.
+        {"--capture", "d", "--fps", "1/2"},
+        {"--video", "x.mkv", "--fps", "1/1000"},
+        {"--capture", "d", "--fps", "1/1000000", "--seconds", "1"},
+        {"--capture", "d", "--fps", "1/100000", "--seconds", "21600"},
     };
     for (const auto& args : bad) {
         std::string joined;

@@ -133,6 +133,39 @@ TEST(CaptureOptions, DefaultLengthCoversOneTripAroundTheRing) {
     EXPECT_EQ(CaptureFrameCount(options.rate, EffectiveCaptureLength(options)), 9600u);
 }
 
+TEST(CaptureOptions, DefaultLengthNeverPassesTheLengthLimit) {
+    // At 1/17 fps a morph step lasts 17 s: one trip would take 6.7 hours.
+    EXPECT_EQ(DefaultCaptureLength({1, 17}).value, kMaxCaptureSeconds);
+    EXPECT_EQ(DefaultCaptureLength({1, 1000}).value, kMaxCaptureSeconds);
+    EXPECT_LT(DefaultCaptureLength({1, 16}).value, kMaxCaptureSeconds);
+}
+
+TEST(CaptureOptions, RefusesWhatCannotBeCaptured) {
+    struct Case {
+        FrameRate rate;
+        CaptureLength length;
+        int lengthGiven;
+        bool refused;
+    } const cases[] = {
+        {{60, 1}, {0, 1}, 0, false},
+        {{1, 1}, {0, 1}, 0, false},              // one frame a second: 1377 s by default
+        {{1, 2}, {0, 1}, 0, true},               // slower needs a length
+        {{1, 1000}, {0, 1}, 0, true},
+        {{1, 1000}, {21600, 1}, 1, false},       // 22 frames, 22000 s of sound: 3.9 GB
+        {{1, 100000}, {21600, 1}, 1, true},      // 1 frame of 100000 s
+        {{1, 1000000}, {1, 1}, 1, true},
+        {{1000, 1}, {21600, 1}, 1, false},       // the longest at the fastest rate
+    };
+    for (const Case& c : cases) {
+        CaptureOptions options = DefaultCaptureOptions();
+        options.rate = c.rate;
+        options.length = c.length;
+        options.lengthGiven = c.lengthGiven;
+        const std::string problem = CaptureOptionsProblem(options);
+        EXPECT_EQ(!problem.empty(), c.refused) << c.rate.numerator << "/" << c.rate.denominator << ": " << problem;
+    }
+}
+
 TEST(CaptureOptions, ContainerFollowsTheFileEnding) {
     EXPECT_EQ(ContainerForPath("show.mp4"), VideoContainer::kMp4);
     EXPECT_EQ(ContainerForPath("dir/show.MKV"), VideoContainer::kMatroska);

@@ -76,6 +76,8 @@ TEST(CaptureRun, FrameCountAndWavLengthFollowTheRate) {
         ExpectCompletePng(FramePathIn(dir, c.frames - 1));
         EXPECT_NE(run.errorText.find("captured"), std::string::npos) << run.errorText;
         EXPECT_NE(run.errorText.find(dir + "/audio.wav"), std::string::npos) << "the summary says where";
+        EXPECT_NE(run.errorText.find("quenmar-intro: capture sound " + std::string(c.seconds)), std::string::npos)
+            << "the sound's rendering shows its progress";
     }
 }
 
@@ -89,6 +91,16 @@ TEST(CaptureRun, TwoCapturesAreIdentical) {
     ASSERT_EQ(names.size(), 26u);
     EXPECT_EQ(ListDirectory(b), names);
     for (const std::string& name : names) EXPECT_TRUE(FilesEqual(a + "/" + name, b + "/" + name)) << name;
+}
+
+TEST(CaptureRun, TwoLosslessVideosAreIdentical) {
+    if (!HasProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+    TempDir tmp;
+    for (const char* name : {"a.mkv", "b.mkv"}) {
+        const ProgramRun run = RunIntro({"--video", tmp.path + "/" + name, "--fps", "25", "--seconds", "1"});
+        ASSERT_EQ(run.exitCode, 0) << run.errorText;
+    }
+    EXPECT_TRUE(FilesEqual(tmp.path + "/a.mkv", tmp.path + "/b.mkv")) << "no random identifiers in the container";
 }
 
 TEST(CaptureRun, ShowStartedJustBeforeTheTickWrapDrawsTheSameFrames) {
@@ -143,6 +155,8 @@ TEST(CaptureRun, BadInputGivesItsExitCodeAndNoFiles) {
         {{"--video", "@/a-directory.mp4", "--seconds", "0.1"}, 73},
         {{"--video", "/proc/quenmar.mkv", "--seconds", "0.1"}, 73},
         {{"--capture", "@/frames", "--video", "@/missing-dir/show.mkv", "--seconds", "0.1"}, 73},
+        {{"--capture", "@/slow", "--fps", "1/1000"}, 64},
+        {{"--capture", "@/slow", "--fps", "1/1000000", "--seconds", "1"}, 64},
     };
     const std::vector<std::string> before = ListDirectory(tmp.path);
     for (const BadCase& c : cases) {
@@ -281,7 +295,8 @@ struct StopCase {
 };
 
 TEST(CaptureRun, StoppedCaptureLeavesValidFiles) {
-    const StopCase cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    // SIGHUP is a closed terminal: the same clean stop.
+    const StopCase cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
     for (const StopCase& c : cases) {
         SCOPED_TRACE(c.signal);
         TempDir tmp;
@@ -316,6 +331,9 @@ TEST(CaptureRun, StoppedCaptureLeavesValidFiles) {
                 }
             }
             EXPECT_EQ(framesInVideo, frames) << "the video ends properly, with every frame done";
+            // Its sound ends with its last frame, to the sample.
+            const std::string sound = RunAndRead({"ffmpeg", "-v", "error", "-i", video, "-map", "0:a", "-f", "s16le", "-"});
+            EXPECT_EQ(sound.size() / 4, CaptureSampleCount({25, 1}, static_cast<uint64_t>(frames)));
         }
     }
 }
@@ -331,7 +349,7 @@ bool HasStartedFfmpeg(pid_t capture) {
 
 TEST(CaptureRun, VideoOnlyRunLeavesNoTemporaryWavOnAnyWayOut) {
     if (!HasProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
-    const StopCase cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGKILL, -1}};
+    const StopCase cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}, {SIGKILL, -1}};
     for (const StopCase& c : cases) {
         SCOPED_TRACE(c.signal);
         TempDir tmp;

@@ -15,9 +15,15 @@
 namespace {
 
 constexpr int32_t kRate = 44100;
-// Where the song comes back to when it goes round: the second entry of its
-// order list, after the eight-second intro.
-constexpr double kRestartSeconds = 7.68;
+// Where the song comes back to when it goes round: the chorus that drops on
+// the transition flash's brightest frame, after the credits and the build-up
+// (sample 1169352 of the first pass).
+constexpr double kRestartSeconds = 1169352.0 / 44100.0;
+// Where the first pass ends at 44100 Hz, on the score's own clock: a tick lasts
+// 2.5 / BPM seconds cut to whole samples. The player's length estimate works at
+// its default 48000 Hz, where the ticks are cut differently, and comes out a
+// few tens of milliseconds longer.
+constexpr size_t kPassFrames = 3657672;
 
 const EmbeddedResource* ShowModule() { return FindEmbeddedResource(108, kResourceTypeRCDATA); }
 
@@ -124,7 +130,8 @@ TEST(MusicRendererTest, TwoRendersFromTheStartAreTheSameSamples) {
 TEST(MusicRendererTest, PastTheEndTheSongGoesRoundWithoutAJump) {
     RendererPtr renderer = OpenShowModule();
     ASSERT_NE(renderer, nullptr);
-    const size_t wrap = PassFrames(renderer.get());
+    const size_t wrap = kPassFrames;
+    EXPECT_NEAR(MusicPassSeconds(renderer.get()), static_cast<double>(kPassFrames) / kRate, 0.05);
     const size_t after = 5 * kRate;
     const std::vector<int16_t> pcm = Render(renderer.get(), wrap + after);
     EXPECT_GT(RmsDbfs(pcm.data() + 2 * wrap, 2 * after), -30.0);

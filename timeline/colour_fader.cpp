@@ -82,13 +82,13 @@ int DrawFader(ColourFader* fader, void (*content)()) {
 
 int StartCreditsFader() {
     // Blue aims past 1 so the text is saturated blue for most of the flash.
-    LoadPreset(&faders.creditsFader, 0.8f, 0.8f, 3.0f, 0.25f, 4700);
+    LoadPreset(&faders.creditsFader, 0.8f, 0.8f, 3.0f, 0.25f, kCreditsFlashDuration);
     StartFader(&faders.creditsFader);
     return 0;
 }
 
 int StartLogoFader() {
-    LoadPreset(&faders.logoFader, 0.5f, 1.0f, 0.5f, 0.3f, 6000);
+    LoadPreset(&faders.logoFader, 0.5f, 1.0f, 0.5f, 0.3f, kLogoFlashDuration);
     StartFader(&faders.logoFader);
     return 0;
 }

@@ -26,6 +26,10 @@ int StartFader(ColourFader* fader);
 // Leaves depth writes on, blending on with (GL_ONE, GL_ONE), the shade model smooth.
 int DrawFader(ColourFader* fader, void (*content)());
 
+// How long each of the show's two flashes lasts, in ms.
+inline constexpr uint32_t kCreditsFlashDuration = 4700;  // one per credits page
+inline constexpr uint32_t kLogoFlashDuration = 6000;     // the transition
+
 // The two flashes of the show: load the preset (from black) and start it. 0.
 int StartCreditsFader();
 int StartLogoFader();

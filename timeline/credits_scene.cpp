@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kPageCount = 5;
 
 struct CreditsLine {
     int32_t x;
@@ -25,7 +24,7 @@ struct CreditsPage {
 
 // The x positions are fixed: with the font's 12-unit advance they centre each
 // line on x = 320. Within a group lines are 20 apart, a further role 40 below.
-constexpr CreditsPage kPages[kPageCount] = {
+constexpr CreditsPage kPages[kCreditsPageCount] = {
     {1, {{180, 0, "Vorlask proudly presents"}}},
     {1, {{260, 0, "Quenmar #1"}}},
     {4, {{266, 0, "Zine Code"}, {272, 20, "Plomwert"}, {272, 60, "Zine GFX"}, {290, 80, "grisk"}}},
@@ -49,7 +48,7 @@ CreditsState credits = {};
 }  // namespace
 
 int CreditsScene() {
-    if (credits.pageIndex >= kPageCount) return 1;
+    if (credits.pageIndex >= kCreditsPageCount) return 1;
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     // Drawn under whatever blending the last flash left; the frame behind it is black.
     DrawBitmap(&assets.creditsLogo, 110, 120, 450, 150);
@@ -64,7 +63,7 @@ int CreditsScene() {
 int32_t CreditsTextBase(int32_t displayHeight) { return displayHeight / 2 - 40; }
 
 void DrawCreditsPage() {
-    if (credits.pageIndex < 0 || credits.pageIndex >= kPageCount) return;
+    if (credits.pageIndex < 0 || credits.pageIndex >= kCreditsPageCount) return;
     const int32_t base = CreditsTextBase(kDisplaySettings.height);
     const CreditsPage& page = kPages[credits.pageIndex];
     // Each line leaves the glyph sheet bound and the modelview matrix selected.

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+inline constexpr int kCreditsPageCount = 5;
+
 // One frame: the logo, then the current page in its flash; a finished flash
 // moves to the next page and starts its flash. 0 while pages remain; 1 once
 // all five have been shown (that frame draws nothing).

@@ -16,10 +16,8 @@
 namespace {
 
 constexpr int kWordMarkShape = 6;
-constexpr int32_t kMorphSteps = 180;
 constexpr float kSpriteSize = 0.4f;
 constexpr uint32_t kPulseInterval = 40;
-constexpr uint32_t kHoldInterval = 10000;
 constexpr float kPulseStep = 0.00025f;
 
 struct ParticleSceneState {
@@ -77,7 +75,7 @@ int SetupParticleScene() {
     MakePlaneGrid(&ring[4], 17, 17, 0.7f);
     MakeBoxGrid(&ring[5], 6, 8, 6, 0.7f);
 
-    particles.morph.stepCount = kMorphSteps;
+    particles.morph.stepCount = kRingMorphSteps;
     particles.morph.texture = assets.particleTexture;
     particles.morph.spriteSize = kSpriteSize;
     if (StartMorph(&particles.morph, &ring[0], &ring[1]) != 0) return 1;
@@ -109,7 +107,7 @@ int ParticleScene() {
     glColor4f(1.0f, 8.0f, 8.0f, 0.5f);
     if (DrawMorph(&particles.morph) != 0) {
         // The hold counts from the first frame on which the shape is reached.
-        if (particles.finished == 0) StartTimer(&particles.holdTimer, kHoldInterval);
+        if (particles.finished == 0) StartTimer(&particles.holdTimer, kShapeHoldTime);
         particles.finished = 1;
     }
 

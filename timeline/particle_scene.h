@@ -1,6 +1,8 @@
 // Scene 2: the swarm travels the shape ring over the pulsing background.
 #pragma once
 
+#include <cstdint>
+
 struct Morph;
 struct PointSet;
 
@@ -14,6 +16,8 @@ int SetupParticleScene();
 int ParticleScene();
 
 inline constexpr int kShapeRingSize = 7;
+inline constexpr int32_t kRingMorphSteps = 180;   // steps of each morph round the ring
+inline constexpr uint32_t kShapeHoldTime = 10000;  // ms each reached shape is held
 
 // What the scene has built and where it stands.
 const PointSet* ParticleShape(int index);  // null outside 0 to 6

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Writes the show's music, "Quenmar Drift", as a FastTracker 2 module (XM).
 
-A chiptune in A minor at 125 BPM: every instrument is computed below (pulse
-waves, one with a sweeping duty cycle, saw, triangle and noise drums) and the
-song is written out from the score at the end of this file. Only the standard
-library is used, and the output is the same byte for byte on every run.
+A chiptune in A minor at 102 BPM, laid out on the show's clock: each credits
+page lasts two bars, the build-up fills the rising transition flash, and the
+chorus drops with a crash on the flash's brightest frame. Every instrument is
+computed below (pulse waves, one with a sweeping duty cycle, saw, triangle and
+noise drums) and the song is written out from the score at the end of this
+file. Only the standard library is used, and the output is the same byte for
+byte on every run.
 
     make_music.py OUTPUT.xm
 """
@@ -15,10 +18,22 @@ import sys
 
 # ------------------------------------------------------------------ timing
 
-SPEED = 6          # ticks per row
-BPM = 125          # 50 ticks a second: a row is a sixteenth note at 125 beats a minute
-ROWS = 64          # a pattern is four bars of sixteen rows
+SPEED = 6          # ticks per row: a row is a sixteenth note
+BPM = 102          # two bars of sixteen rows last about one 4.7 s credits page
+MIX_RATE = 44100   # the show plays and captures at this rate
 C4_RATE = 8363     # the rate at which an XM sample plays note C-4 with no transpose
+
+# The show's moments, in samples at 44100 Hz on the capture's 60 fps timeline:
+# a credits page changes every 4700 ms (frame 282 k), and the transition flash
+# is brightest on the frame at 26516 ms (frame 1591, whose sound starts at
+# sample 1169385), where the background and the swarm appear beneath it.
+PAGE_SAMPLES = 4700 * MIX_RATE // 1000
+FLASH_PEAK_SAMPLE = 1591 * MIX_RATE // 60
+
+
+def tick_samples(bpm):
+    """A tick lasts 2.5 / BPM seconds, which the player cuts to whole samples."""
+    return MIX_RATE * 5 // (2 * bpm)
 
 # ------------------------------------------------------------------ notes
 
@@ -139,7 +154,7 @@ def snare(rate):
         t = i / rate
         white = noise.next()
         low += 0.35 * (white - low)          # one-pole low pass; white minus it is the bright part
-        hiss = (white - 0.6 * low) * math.exp(-t / 0.06)
+        hiss = (white - 0.6 * low) * math.exp(-t / 0.09)
         phase += 2.0 * math.pi * (175.0 + 60.0 * math.exp(-t / 0.01)) / rate
         tone = math.sin(phase) * math.exp(-t / 0.035) * 0.8
         out.append(hiss + tone)
@@ -148,12 +163,12 @@ def snare(rate):
 
 def hi_hat(rate):
     noise = Noise(0x0BADF00)
-    length = int(rate * 0.06)
+    length = int(rate * 0.08)
     out, previous = [], 0.0
     for i in range(length):
         t = i / rate
         white = noise.next()
-        out.append((white - previous) * math.exp(-t / 0.014))   # first difference: a high pass
+        out.append((white - previous) * math.exp(-t / 0.022))   # first difference: a high pass
         previous = white
     return fade_tail(out, int(rate * 0.01))
 
@@ -195,6 +210,7 @@ def whole_loop(data):
 # transpose; finetune 2 (1/128 semitones) lifts that to concert pitch. Waves of
 # 64 samples sound an octave lower, which the relative note puts back.
 TUNE = 2
+DETUNE = 14                      # the right-hand pad voice sits 9 cents sharp
 
 LEAD_WAVE = to_8bit(sweeping_pulse(32, 160, 0.5, 0.16), 0.9)
 BASS_WAVE = to_8bit(rotate(pulse_cycle(64, 0.25), 0.5), 0.9)
@@ -208,66 +224,86 @@ SNARE_DATA = to_8bit(snare(DRUM_RATE))
 HAT_DATA = to_8bit(hi_hat(BRIGHT_RATE))
 CRASH_DATA = to_8bit(crash_noise(BRIGHT_RATE, 2048))
 
+# The credits pad swells for sixteen rows (96 ticks) and sinks for sixteen,
+# as each page's flash rises and falls with it.
+SWELL_ENVELOPE = [(0, 6), (48, 40), (96, 64), (150, 30), (192, 8), (200, 0)]
+
 INSTRUMENTS = [
     # 1: the lead, a pulse sweeping between 50% and 16% duty, with a slow vibrato
-    Instrument("lead pulse sweep", LEAD_WAVE, 60, 112, 0, TUNE, whole_loop(LEAD_WAVE),
-               [(0, 64), (3, 56), (24, 44), (34, 0)], 2, 512, (0, 24, 3, 10)),
+    Instrument("lead pulse sweep", LEAD_WAVE, 64, 112, 0, TUNE, whole_loop(LEAD_WAVE),
+               [(0, 64), (3, 58), (24, 48), (34, 0)], 2, 512, (0, 24, 3, 10)),
     # 2: bass, a 25% pulse
-    Instrument("bass pulse", BASS_WAVE, 54, 128, 12, TUNE, whole_loop(BASS_WAVE),
+    Instrument("bass pulse", BASS_WAVE, 44, 128, 12, TUNE, whole_loop(BASS_WAVE),
                [(0, 64), (5, 46), (40, 38), (44, 0)], 2, 1024),
-    # 3: the arpeggio, a plucked square
-    Instrument("arp square", ARP_WAVE, 26, 88, 0, TUNE, whole_loop(ARP_WAVE),
+    # 3: the arpeggio, a plucked square, to the left
+    Instrument("arp square", ARP_WAVE, 20, 64, 0, TUNE, whole_loop(ARP_WAVE),
                [(0, 64), (8, 34), (48, 22), (52, 0)], 2, 1024),
     # 4: a soft saw for the breakdown's melody
-    Instrument("saw lead", SAW_WAVE, 56, 120, 12, TUNE, whole_loop(SAW_WAVE),
+    Instrument("saw lead", SAW_WAVE, 56, 112, 12, TUNE, whole_loop(SAW_WAVE),
                [(0, 24), (8, 64), (32, 52), (44, 0)], 2, 512, (0, 40, 4, 8)),
-    # 5: triangle pad
-    Instrument("triangle pad", TRIANGLE_WAVE, 56, 164, 12, TUNE, whole_loop(TRIANGLE_WAVE),
+    # 5: triangle pad, left voice
+    Instrument("triangle pad", TRIANGLE_WAVE, 40, 40, 12, TUNE, whole_loop(TRIANGLE_WAVE),
                [(0, 0), (12, 64), (60, 54), (80, 0)], 2, 512),
     # 6..9: drums; kick, snare and hat are one-shots, the crash loops under an envelope
     Instrument("kick", KICK_DATA, 64, 128, 12),
-    Instrument("snare", SNARE_DATA, 50, 120, 12),
-    Instrument("hi-hat", HAT_DATA, 32, 150, 24),
-    Instrument("crash", CRASH_DATA, 30, 108, 24, 0, whole_loop(CRASH_DATA),
+    Instrument("snare", SNARE_DATA, 56, 108, 12),
+    Instrument("hi-hat", HAT_DATA, 40, 176, 24),
+    Instrument("crash", CRASH_DATA, 34, 84, 24, 0, whole_loop(CRASH_DATA),
                [(0, 64), (8, 42), (50, 16), (110, 0)], None),
-    # 10: a short saw stab for the choruses
-    Instrument("saw stab", SAW_WAVE, 22, 176, 12, TUNE, whole_loop(SAW_WAVE),
+    # 10: a short saw stab for the choruses, to the right
+    Instrument("saw stab", SAW_WAVE, 22, 200, 12, TUNE, whole_loop(SAW_WAVE),
                [(0, 64), (4, 30), (14, 0)], None),
+    # 11, 12: the credits pad, a triangle swelling with each page's flash, in
+    # two voices a few cents apart on either side
+    Instrument("swell pad left", TRIANGLE_WAVE, 40, 48, 12, TUNE, whole_loop(TRIANGLE_WAVE),
+               SWELL_ENVELOPE, None),
+    Instrument("swell pad right", TRIANGLE_WAVE, 40, 208, 12, DETUNE, whole_loop(TRIANGLE_WAVE),
+               SWELL_ENVELOPE, None),
+    # 13: the riser, noise whose level climbs while a portamento lifts its pitch
+    Instrument("riser", CRASH_DATA, 40, 150, 0, 0, whole_loop(CRASH_DATA),
+               [(0, 4), (60, 24), (123, 64), (126, 0)], None),
+    # 14: triangle pad, right voice, a few cents sharp
+    Instrument("triangle pad right", TRIANGLE_WAVE, 40, 216, 12, DETUNE, whole_loop(TRIANGLE_WAVE),
+               [(0, 0), (12, 64), (60, 54), (80, 0)], 2, 512),
 ]
 
-LEAD, BASS, ARP, SAW, PAD, KICK, SNARE, HAT, CRASH, STAB = range(1, 11)
+LEAD, BASS, ARP, SAW, PAD, KICK, SNARE, HAT, CRASH, STAB, SWELL_L, SWELL_R, RISER, PAD_R = range(1, 15)
 
 # ------------------------------------------------------------------ channels
 
-CHANNELS = ["kick", "snare", "hat", "crash", "bass", "arp", "lead", "echo", "pad", "stab"]
+CHANNELS = ["kick", "snare", "hat", "crash", "bass", "arp", "lead", "echo", "echo2",
+            "pad", "pad2", "stab", "tempo"]
 CH = {name: index for index, name in enumerate(CHANNELS)}
 
-ECHO_DELAY = 3                   # a dotted eighth behind the lead
-ECHO_VOLUME = 26
-ECHO_PANNING = 0xC8
+# The echo answers the lead a dotted eighth later on the right, and again,
+# fainter, a dotted quarter later on the left.
+ECHOES = [("echo", 3, 24, 0xE0), ("echo2", 6, 14, 0x30)]
 
 # A chord is its arpeggio's root and the 0xy arpeggio effect that adds its third
-# and fifth; the bass takes the root two octaves down.
+# and fifth; the bass takes the root two octaves down, the pads two chord tones.
 CHORDS = {
     "Am": ("A4", 0x37), "Dm": ("D4", 0x37), "Em": ("E4", 0x37),
     "F": ("F4", 0x47), "C": ("C5", 0x47), "G": ("G4", 0x47), "E": ("E4", 0x47),
 }
 BASS_ROOTS = {"Am": "A2", "Dm": "D2", "Em": "E2", "F": "F2", "C": "C3", "G": "G2", "E": "E2"}
+PAD_TONES = {"Am": ("C5", "E5"), "Dm": ("F4", "A4"), "Em": ("G4", "B4"), "F": ("A4", "C5"),
+             "C": ("E4", "G4"), "G": ("B4", "D5"), "E": ("G#4", "B4")}
 
 # Hits: a letter or digit is a drum hit at that level, "." is nothing.
-HAT_SCALE = 0.6                  # hats sit under the snare
-KICK_SCALE = 0.8                 # the kick's peaks are the song's peaks
-HIT_LEVELS = {"x": 64, "o": 36, **{str(d): 7 * d for d in range(1, 10)}}
-
+HIT_LEVELS = {"x": 64, "o": 40, **{str(d): 7 * d for d in range(1, 10)}}
+KICK_SCALE = 0.88               # the kick's peaks are the song's peaks
 
 def volume_cell(level):
-    return 0x10 + max(0, min(64, level))
+    return 0x10 + max(0, min(64, int(level)))
 
 
 class Pattern:
-    def __init__(self):
+    def __init__(self, rows=64):
+        self.rows = rows
         # note, instrument, volume column, effect, parameter; 0 is empty
-        self.cells = [[[0, 0, 0, 0, 0] for _ in CHANNELS] for _ in range(ROWS)]
+        self.cells = [[[0, 0, 0, 0, 0] for _ in CHANNELS] for _ in range(rows)]
+        # (speed, BPM) of each row; the schedule turns changes into commands
+        self.timing = [(SPEED, BPM)] * rows
 
     def put(self, row, channel, note=0, instrument=0, volume=0, effect=0, param=0):
         cell = self.cells[row][CH[channel]]
@@ -281,27 +317,29 @@ class Pattern:
             cell[3], cell[4] = effect, param
 
 
-def bars(text):
-    """Four bars of sixteen tokens, one bar a line."""
-    lines = [line.split() for line in text.strip().splitlines()]
-    assert len(lines) == 4 and all(len(line) == 16 for line in lines), text
-    return [token for line in lines for token in line]
+def grid(text, rows):
+    """Bars of sixteen tokens, one bar a line; the last line may be shorter."""
+    tokens = [token for line in text.strip().splitlines() for token in line.split()]
+    assert len(tokens) == rows, (len(tokens), rows, text)
+    return tokens
 
 
-def four(bar):
-    return "\n".join([bar] * 4)
+def repeat(bar, count):
+    return "\n".join([bar] * count)
 
 
-def write_hits(pattern, channel, instrument, score, scale=1.0):
-    for row, token in enumerate(bars(score)):
+def write_hits(pattern, channel, instrument, score, scale=1.0, pans=None):
+    """pans, if given, alternates the hits between panning positions."""
+    for row, token in enumerate(grid(score, pattern.rows)):
         if token != ".":
+            effect, param = (0x8, pans[row % len(pans)]) if pans else (0, 0)
             pattern.put(row, channel, note_number("C4"), instrument,
-                        volume_cell(int(HIT_LEVELS[token] * scale)))
+                        volume_cell(HIT_LEVELS[token] * scale), effect, param)
 
 
 def write_melody(pattern, channel, instrument, score, level=None):
     """Note names start notes, "-" releases the held one, "." holds."""
-    for row, token in enumerate(bars(score)):
+    for row, token in enumerate(grid(score, pattern.rows)):
         if token == "-":
             pattern.put(row, channel, NOTE_OFF)
         elif token != ".":
@@ -309,22 +347,27 @@ def write_melody(pattern, channel, instrument, score, level=None):
                         volume_cell(level) if level else 0)
 
 
-def write_echo(pattern):
-    """The echo repeats the lead a dotted eighth later, quieter and to the right.
-    What would fall past the pattern's end is left out; the lead's last note
-    keeps sounding there until the next pattern's echo takes over."""
-    for row in range(ROWS - ECHO_DELAY):
-        note, instrument = pattern.cells[row][CH["lead"]][:2]
-        if note == NOTE_OFF:
-            pattern.put(row + ECHO_DELAY, "echo", NOTE_OFF)
-        elif note:
-            pattern.put(row + ECHO_DELAY, "echo", note, instrument, volume_cell(ECHO_VOLUME), 0x8, ECHO_PANNING)
+def write_echoes(pattern):
+    """Each echo repeats the lead later and quieter. What would fall past the
+    pattern's end is left out; the last note keeps sounding there until the
+    next pattern's echo takes over."""
+    for channel, delay, level, panning in ECHOES:
+        for row in range(pattern.rows - delay):
+            note, instrument = pattern.cells[row][CH["lead"]][:2]
+            if note == NOTE_OFF:
+                pattern.put(row + delay, channel, NOTE_OFF)
+            elif note:
+                pattern.put(row + delay, channel, note, instrument, volume_cell(level), 0x8, panning)
+
+
+def chord_at(chords, row):
+    return chords[min(row // 16, len(chords) - 1)]
 
 
 def write_bass(pattern, chords, score, level=None):
     """R is the chord's root, O the root an octave up, 5 its fifth."""
-    for row, token in enumerate(bars(score)):
-        root = note_number(BASS_ROOTS[chords[row // 16]])
+    for row, token in enumerate(grid(score, pattern.rows)):
+        root = note_number(BASS_ROOTS[chord_at(chords, row)])
         if token == "-":
             pattern.put(row, "bass", NOTE_OFF)
         elif token != ".":
@@ -335,12 +378,23 @@ def write_bass(pattern, chords, score, level=None):
 def write_arpeggio(pattern, channel, instrument, chords, score, level, octave=0):
     """x strikes the bar's chord again, "." lets it ring; the arpeggio effect
     runs on every row so the chord keeps cycling between strikes."""
-    for row, token in enumerate(bars(score)):
-        root, arp = CHORDS[chords[row // 16]]
+    for row, token in enumerate(grid(score, pattern.rows)):
+        root, arp = CHORDS[chord_at(chords, row)]
         if token == "x":
             pattern.put(row, channel, note_number(root) + 12 * octave, instrument, volume_cell(level), 0x0, arp)
         else:
             pattern.put(row, channel, effect=0x0, param=arp)
+
+
+def write_pads(pattern, chords, instruments, level, every=16, release=None):
+    """The two pad voices hold two tones of each chord, one on either side."""
+    for row in range(0, pattern.rows, every):
+        low, high = PAD_TONES[chord_at(chords, row)]
+        pattern.put(row, "pad", note_number(low), instruments[0], volume_cell(level))
+        pattern.put(row, "pad2", note_number(high), instruments[1], volume_cell(level))
+    if release is not None:
+        pattern.put(release, "pad", NOTE_OFF)
+        pattern.put(release, "pad2", NOTE_OFF)
 
 
 # ------------------------------------------------------------------ the score
@@ -351,27 +405,39 @@ CHORUS_2 = "F G E E".split()
 BREAK_1 = "Dm Am F E".split()
 BREAK_2 = "F C Dm E".split()
 
-
-KICK_VERSE = four("x . . . . . . x . . x . . . . .")
-KICK_FLOOR = four("x . . . x . . . x . . . x . . .")
-SNARE_BEAT = four(". . . . x . . . . . . . x . . .")
-HATS_8THS = four("o . x . o . x . o . x . o . x .")
-HATS_16THS = four("2 2 x 2 2 2 x 2 2 2 x 2 2 2 x o")
-ARP_RHYTHM = four("x . . x . . x . x . . x . . x .")
-BASS_VERSE = four("R . O . R R O . R . O . R R O .")
-BASS_DRIVE = four("R . O . R . O . R . O . R . O .")
+# Drums. The kick plays a broken beat, the snare the backbeat with ghost notes
+# before it, the hats sixteenths that alternate between right and left.
+HAT_PANS = [0xB8, 0x50]
+KICK_BROKEN = repeat("x . . . . . x . . . x . . . . .", 4)
+KICK_VERSE = repeat("x . . . . . . x . . x . . . . .", 4)
+SNARE_BEAT = repeat(". . . . x . . 2 . . . . x . . 3", 4)
+HATS_8THS = repeat("x . 6 . x . 6 . x . 6 . x . 6 .", 4)
+HATS_16THS = repeat("x 6 9 6 x 6 9 6 x 6 9 6 x 6 9 x", 4)
+ARP_RHYTHM = repeat("x . . x . . x . x . . x . . x .", 4)
+BASS_VERSE = repeat("R . O . R R O . R . O . R R O .", 4)
+BASS_DRIVE = repeat("R . O R . R O . R . O R . R O 5", 4)
 
 SNARE_FILL = """
-. . . . x . . . . . . . x . . .
-. . . . x . . . . . . . x . . .
-. . . . x . . . . . . . x . . .
+. . . . x . . 2 . . . . x . . 3
+. . . . x . . 2 . . . . x . . 3
+. . . . x . . 2 . . . . x . . 3
 . . . . x . . . x . 5 6 x 7 8 x
 """
 HATS_FILL = """
-o . x . o . x . o . x . o . x .
-o . x . o . x . o . x . o . x .
-o . x . o . x . o . x . o . x .
-o . x . o . x . . . . . . . . .
+x 6 9 6 x 6 9 6 x 6 9 6 x 6 9 x
+x 6 9 6 x 6 9 6 x 6 9 6 x 6 9 x
+x 6 9 6 x 6 9 6 x 6 9 6 x 6 9 x
+x 6 9 6 x 6 9 6 . . . . . . . .
+"""
+
+# The credits: two bars a page, each page opening with a new chord under its flash.
+LEAD_PAGE_3 = """
+E6 . . . D6 . C6 . D6 . E6 . G6 . . .
+D6 . . . . . B5 . . . G5 . A5 . B5 .
+"""
+LEAD_PAGE_4 = """
+F6 . . . E6 . D6 . A5 . . . D6 . F6 .
+E6 . . . . . . . G#5 . B5 . D6 . - .
 """
 
 LEAD_VERSE_1 = """
@@ -392,7 +458,7 @@ D6 . . . B5 . D6 . G6 . . . E6 . D6 .
 B5 . . . G5 . B5 . E6 . . . D6 . B5 .
 C6 . . . . . . . B5 . . . A5 . . .
 """
-# Ends released by row 60, so the echo is silent too when the song goes round.
+# Ends released by row 60, so the echoes are silent too when the verse comes.
 LEAD_CHORUS_2 = """
 C6 . . . A5 . C6 . F6 . . . E6 . C6 .
 D6 . . . B5 . D6 . G6 . . . A6 . G6 .
@@ -409,138 +475,231 @@ SAW_BREAK_2 = """
 C6 . . . . . . . A5 . . . F5 . . .
 G5 . . . . . . . . . . . E5 . G5 .
 A5 . . . . . . . F5 . . . D6 . . .
-B5 . . . . . . . G#5 . . . E5 . - .
-"""
-
-PAD_VERSE = """
-C5 . . . . . . . . . . . . . . .
-A4 . . . . . . . . . . . . . . .
-G4 . . . . . . . . . . . . . . .
-B4 . . . . . . . . . . . . . - .
-"""
-PAD_CHORUS_1 = """
-A4 . . . . . . . . . . . . . . .
-B4 . . . . . . . . . . . . . . .
-B4 . . . . . . . . . . . . . . .
-C5 . . . . . . . . . . . . . . .
-"""
-PAD_CHORUS_2 = """
-A4 . . . . . . . . . . . . . . .
-B4 . . . . . . . . . . . . . . .
-G#4 . . . . . . . . . . . . . . .
-B4 . . . . . . . . . . . - . . .
-"""
-PAD_BREAK_1 = """
-A4 . . . . . . . . . . . . . . .
-. . . . . . . . . . . . . . . .
-. . . . . . . . . . . . . . . .
-G#4 . . . . . . . . . . . . . - .
-"""
-PAD_BREAK_2 = """
-A4 . . . . . . . . . . . . . . .
-G4 . . . . . . . . . . . . . . .
-F4 . . . . . . . . . . . . . . .
-G#4 . . . . . . . . . . . . . - .
+B5 . . . . . . . G#5 . . . - . . .
 """
 
 
-def intro():
-    p = Pattern()
-    write_arpeggio(p, "arp", ARP, VERSE, ARP_RHYTHM, 38)
-    write_hits(p, "hat", HAT, """
-. . . . . . . . . . . . . . . .
-o . x . o . x . o . x . o . x .
-o . x . o . x . o . x . o . x .
-o . x . o . x . o . x . o . x .
-""", HAT_SCALE)
-    write_bass(p, VERSE, """
-. . . . . . . . . . . . . . . .
-. . . . . . . . . . . . . . . .
-R . O . R . O . R . O . R . O .
-R . O . R . O . R . O . R . O .
-""")
-    write_hits(p, "kick", KICK, """
-. . . . . . . . . . . . . . . .
-. . . . . . . . . . . . . . . .
-. . . . . . . . . . . . . . . .
-x . . . x . . . x . . . x . . .
-""", KICK_SCALE)
-    write_hits(p, "snare", SNARE, """
-. . . . . . . . . . . . . . . .
-. . . . . . . . . . . . . . . .
-. . . . . . . . . . . . . . . .
-. . . . x . . . . . . . 4 6 8 x
-""")
+def credits_page(page, chords):
+    """One page of the credits, two bars. The pad swells with the page's flash;
+    from the second page on a crash marks the change of page."""
+    p = Pattern(32)
+    write_pads(p, chords[:1], (SWELL_L, SWELL_R), 44, every=32)
+    write_arpeggio(p, "arp", ARP, chords, repeat("x . . x . . x . x . . x . . x .", 2),
+                   [30, 34, 38, 38, 38][page])
+    if page >= 1:
+        p.put(0, "crash", note_number("C4"), CRASH, volume_cell([0, 26, 40, 40, 40][page]))
+        write_bass(p, chords, repeat("R . . . . . . . O . . . . . . .", 2) if page == 1 else
+                   repeat("R . O . R R O . R . O . R R O .", 2))
+        write_hits(p, "hat", HAT, ". . . . . . . . . . . . . . . .\n" + HATS_8THS.splitlines()[0]
+                   if page == 1 else repeat(HATS_16THS.splitlines()[0], 2), 1.0, HAT_PANS)
+    if page >= 2:
+        write_hits(p, "kick", KICK, repeat(KICK_VERSE.splitlines()[0], 2), 0.8)
+        write_hits(p, "snare", SNARE, repeat(SNARE_BEAT.splitlines()[0], 2) if page < 4 else
+                   SNARE_BEAT.splitlines()[0] + "\n. . . . x . . . x . 5 6 x 7 8 x")
+    if page == 3:
+        write_melody(p, "lead", LEAD, LEAD_PAGE_3, 46)
+    if page == 4:
+        write_melody(p, "lead", LEAD, LEAD_PAGE_4, 46)
+    if page >= 3:
+        write_echoes(p)
     return p
 
 
-def verse(lead=None, pad=None, fill=False):
-    p = Pattern()
-    p.put(0, "crash", note_number("C4"), CRASH)
-    write_hits(p, "kick", KICK, KICK_VERSE, KICK_SCALE)
-    write_hits(p, "snare", SNARE, SNARE_FILL if fill else SNARE_BEAT, 0.8)
-    write_hits(p, "hat", HAT, HATS_FILL if fill else HATS_8THS, HAT_SCALE)
-    write_bass(p, VERSE, BASS_VERSE)
-    write_arpeggio(p, "arp", ARP, VERSE, ARP_RHYTHM, 38)
-    if lead:
-        write_melody(p, "lead", LEAD, lead)
-        write_echo(p)
-    if pad:
-        write_melody(p, "pad", PAD, pad)
+def build():
+    """The bar under the rising transition flash: the snare rolls up, the riser
+    climbs, the bass pounds the dominant, and then a breath of silence."""
+    p = Pattern(16)
+    write_hits(p, "kick", KICK, "x . . . x . . . x . . . x . x .", KICK_SCALE)
+    write_hits(p, "snare", SNARE, "2 . 3 . 3 . 4 . 4 4 5 5 6 6 7 8")
+    write_bass(p, ["E"], "R . R . R . R . R R R R O O O O")
+    write_arpeggio(p, "arp", ARP, ["E"], "x . x . x . x . x x x x x x x x", 36)
+    p.put(0, "crash", note_number("E3"), RISER, volume_cell(40), 0x1, 0x04)   # portamento up
+    for row in range(1, 16):
+        p.put(row, "crash", effect=0x1, param=0x04)
+    p.put(0, "lead", note_number("B5"), LEAD)
+    p.put(8, "lead", note_number("E6"), LEAD)
+    p.put(12, "lead", note_number("G#6"), LEAD)
+    write_echoes(p)
+    p.put(0, "pad", note_number("G#4"), PAD, volume_cell(36))
+    p.put(0, "pad2", note_number("B4"), PAD_R, volume_cell(36))
     return p
 
 
-def chorus(chords, lead, pad, fill=False):
+# The breath before the drop: four sixteenths and a half, so that the chorus
+# lands on the flash's brightest frame. The riser goes on to the last tick.
+GAP_SPEEDS = [6, 6, 6, 6, 3]
+
+
+def gap():
+    p = Pattern(len(GAP_SPEEDS))
+    for channel in ("bass", "arp", "lead", "echo", "echo2", "pad", "pad2"):
+        p.put(0, channel, NOTE_OFF)
+    for row in range(p.rows):
+        p.put(row, "crash", effect=0x1, param=0x06)
+    p.timing = [(speed, BPM) for speed in GAP_SPEEDS]
+    return p
+
+
+def chorus(chords, lead, fill=False):
     p = Pattern()
-    p.put(0, "crash", note_number("C4"), CRASH)
-    write_hits(p, "kick", KICK, KICK_FLOOR, KICK_SCALE)
-    write_hits(p, "snare", SNARE, SNARE_FILL if fill else SNARE_BEAT, 0.8)
-    write_hits(p, "hat", HAT, HATS_FILL if fill else HATS_16THS, HAT_SCALE)
+    p.put(0, "crash", note_number("C4"), CRASH, volume_cell(44))
+    write_hits(p, "kick", KICK, KICK_BROKEN, KICK_SCALE)
+    write_hits(p, "snare", SNARE, SNARE_FILL if fill else SNARE_BEAT)
+    write_hits(p, "hat", HAT, HATS_FILL if fill else HATS_16THS, 1.0, HAT_PANS)
     write_bass(p, chords, BASS_DRIVE)
-    write_arpeggio(p, "arp", ARP, chords, ARP_RHYTHM, 38)
-    write_arpeggio(p, "stab", STAB, chords, four(". . x . . . x . . . x . . . x ."), 30, octave=1)
-    write_melody(p, "lead", LEAD, lead)
-    write_echo(p)
-    write_melody(p, "pad", PAD, pad)
+    write_arpeggio(p, "arp", ARP, chords, ARP_RHYTHM, 24)
+    write_arpeggio(p, "stab", STAB, chords, repeat(". . x . . . x . . . x . . . x .", 4), 30, octave=1)
+    write_melody(p, "lead", LEAD, lead, 52)
+    write_echoes(p)
+    write_pads(p, chords, (PAD, PAD_R), 22, release=60 if fill else None)
     return p
 
 
-def breakdown(chords, lead, pad, build=False):
+def verse(lead, fill=False):
     p = Pattern()
-    write_hits(p, "hat", HAT, HATS_8THS, 0.7 * HAT_SCALE)
-    write_bass(p, chords, four("R . . . . . . . 5 . . . . . - ."))
-    write_arpeggio(p, "arp", ARP, chords, four("x . . . . . x . . . x . . . . ."), 24)
-    write_melody(p, "lead", SAW, lead)
-    write_echo(p)
-    write_melody(p, "pad", PAD, pad)
-    if build:
+    p.put(0, "crash", note_number("C4"), CRASH, volume_cell(44))
+    write_hits(p, "kick", KICK, KICK_VERSE, KICK_SCALE)
+    write_hits(p, "snare", SNARE, SNARE_FILL if fill else SNARE_BEAT, 0.9)
+    write_hits(p, "hat", HAT, HATS_FILL if fill else HATS_8THS, 1.0, HAT_PANS)
+    write_bass(p, VERSE, BASS_VERSE)
+    write_arpeggio(p, "arp", ARP, VERSE, ARP_RHYTHM, 24)
+    write_melody(p, "lead", LEAD, lead, 50)
+    write_echoes(p)
+    write_pads(p, VERSE, (PAD, PAD_R), 22)
+    return p
+
+
+def breakdown(chords, lead, build_up=False):
+    p = Pattern()
+    write_hits(p, "hat", HAT, HATS_8THS, 0.45, HAT_PANS)
+    write_bass(p, chords, repeat("R . . . . . . . 5 . . . . . - .", 4), 34)
+    write_arpeggio(p, "arp", ARP, chords, repeat("x . . . . . x . . . x . . . . .", 4), 20)
+    write_melody(p, "lead", SAW, lead, 34)
+    write_echoes(p)
+    write_pads(p, chords, (PAD, PAD_R), 17)
+    if build_up:
         write_hits(p, "kick", KICK, """
 . . . . . . . . . . . . . . . .
 . . . . . . . . . . . . . . . .
 x . . . x . . . x . . . x . . .
-x . . . x . . . x . . . x . . .
+x . . . x . . . x . . . x . x .
 """, KICK_SCALE)
         write_hits(p, "snare", SNARE, """
 . . . . . . . . . . . . . . . .
 . . . . . . . . . . . . . . . .
 . . . . x . . . . . . . x . . .
-1 1 2 2 3 3 4 4 5 5 6 6 7 8 9 x
+1 1 2 2 3 3 4 4 5 6 7 8 . . . .
 """)
+        # The same breath as before the first drop: the last four rows are still.
+        for channel in ("bass", "arp", "pad", "pad2", "hat"):
+            p.put(60, channel, NOTE_OFF)
+        for channel in ("echo", "echo2"):
+            p.put(63, channel, NOTE_OFF)
     return p
 
 
-PATTERNS = [
-    intro(),                                         # 0
-    verse(),                                         # 1: the song comes back here
-    verse(LEAD_VERSE_1),                             # 2
-    verse(LEAD_VERSE_2, PAD_VERSE, fill=True),       # 3
-    chorus(CHORUS_1, LEAD_CHORUS_1, PAD_CHORUS_1),   # 4
-    chorus(CHORUS_2, LEAD_CHORUS_2, PAD_CHORUS_2, fill=True),  # 5
-    breakdown(BREAK_1, SAW_BREAK_1, PAD_BREAK_1),    # 6
-    breakdown(BREAK_2, SAW_BREAK_2, PAD_BREAK_2, build=True),  # 7
+CREDITS = [["Am", "F"], ["C", "G"], ["Am", "F"], ["C", "G"], ["Dm", "E"]]
+PATTERNS = [credits_page(page, chords) for page, chords in enumerate(CREDITS)] + [
+    build(),                                          # 5: under the rising flash
+    gap(),                                            # 6: the breath
+    chorus(CHORUS_1, LEAD_CHORUS_1),                  # 7: the drop; the song comes back here
+    chorus(CHORUS_2, LEAD_CHORUS_2, fill=True),       # 8
+    verse(LEAD_VERSE_1),                              # 9
+    verse(LEAD_VERSE_2, fill=True),                   # 10
+    breakdown(BREAK_1, SAW_BREAK_1),                  # 11
+    breakdown(BREAK_2, SAW_BREAK_2, build_up=True),   # 12
 ]
-ORDERS = [0, 1, 2, 3, 4, 5, 6, 7, 2, 3, 4, 5]
-RESTART = 1          # the second chorus's E resolves into the verse's A minor
+ORDERS = list(range(len(PATTERNS)))
+RESTART = 7          # the breakdown's E falls into the chorus's F, as the build's did
+DROP_ORDER = 7
+
+# ------------------------------------------------------------------ sync
+
+# Rows of 102 BPM last 6480 samples, 90 too many for a page of 32 rows to
+# last 4700 ms; a row at 103 BPM is 60 samples shorter and one at 101 BPM 66
+# longer. Each stretch between two of the show's moments gets the number of
+# such rows that brings its end closest to the moment, spread over the stretch.
+FASTER, SLOWER = BPM + 1, BPM - 1
+
+SYNC_POINTS = [  # (the moment, the order whose first row falls there)
+    *((f"page {k + 1} ends", PAGE_SAMPLES * (k + 1), k + 1) for k in range(5)),
+    ("flash peak", FLASH_PEAK_SAMPLE, DROP_ORDER),
+]
+
+
+def row_samples(timing):
+    speed, bpm = timing
+    return speed * tick_samples(bpm)
+
+
+def order_start_samples():
+    """Where each order starts, in samples, on the module's first pass."""
+    starts, at = [], 0
+    for order in ORDERS:
+        starts.append(at)
+        at += sum(row_samples(t) for t in PATTERNS[order].timing)
+    return starts + [at]
+
+
+def fit_tempo():
+    """Sets the few 103 or 101 BPM rows of each stretch before a sync point."""
+    first = 0
+    for _, target, order in SYNC_POINTS:
+        rows = [(o, r) for o in ORDERS[first:order] for r in range(PATTERNS[o].rows)]
+        start = order_start_samples()[first]
+        plain = start + sum(row_samples(PATTERNS[o].timing[r]) for o, r in rows)
+        # The breath's rows keep their speeds alone: one command a row.
+        free = [(o, r) for o, r in rows if PATTERNS[o].rows >= 16]
+        best = (abs(plain - target), 0, BPM)
+        for count in range(1, len(free) // 2):
+            for bpm in (FASTER, SLOWER):
+                end = plain + count * SPEED * (tick_samples(bpm) - tick_samples(BPM))
+                best = min(best, (abs(end - target), count, bpm))
+        _, count, bpm = best
+        for i in range(count):
+            o, r = free[(2 * i + 1) * len(free) // (2 * count)]
+            PATTERNS[o].timing[r] = (SPEED, bpm)
+        first = order
+
+
+def write_timing():
+    """Turns the rows' speeds and tempos into Fxx commands on the tempo channel
+    wherever they change along the song. The restart row follows two rows, the
+    one before it on the first pass and the song's last when it comes round."""
+    for index, order in enumerate(ORDERS):
+        pattern = PATTERNS[order]
+        for row, (speed, bpm) in enumerate(pattern.timing):
+            if row > 0:
+                before = [pattern.timing[row - 1]]
+            elif index == 0:
+                before = [(SPEED, BPM)]          # the module header's
+            else:
+                before = [PATTERNS[ORDERS[index - 1]].timing[-1]]
+            if index == RESTART and row == 0:
+                before.append(PATTERNS[ORDERS[-1]].timing[-1])
+            changes = sorted({speed for s, _ in before if s != speed} | {bpm for _, t in before if t != bpm})
+            assert len(changes) <= 1, (order, row, changes)
+            if changes:
+                pattern.put(row, "tempo", effect=0xF, param=changes[0])
+
+
+def sync_report():
+    starts = order_start_samples()
+    lines = []
+    for name, target, order in SYNC_POINTS:
+        offset = (starts[order] - target) * 1000.0 / MIX_RATE
+        lines.append(f"  {name}: order {order} row 0 at {starts[order] / MIX_RATE:.4f} s, {offset:+.2f} ms")
+    return lines
+
+
+# The song's global volume: the kick, the bass and the lead meeting on a beat
+# then stay more than a decibel under full scale after the show's master gain.
+GLOBAL_VOLUME = 60
+PATTERNS[ORDERS[0]].put(0, "kick", effect=0x10, param=GLOBAL_VOLUME)
+PATTERNS[ORDERS[RESTART]].put(0, "kick", effect=0x10, param=GLOBAL_VOLUME)
+
+fit_tempo()
+write_timing()
 
 # ------------------------------------------------------------------ XM writer
 
@@ -621,7 +780,7 @@ def module_bytes():
     out += orders
     for pattern in PATTERNS:
         packed = pack_pattern(pattern)
-        out += struct.pack("<IBHH", 9, 0, ROWS, len(packed)) + packed
+        out += struct.pack("<IBHH", 9, 0, pattern.rows, len(packed)) + packed
     for ins in INSTRUMENTS:
         out += instrument_bytes(ins)
     return bytes(out)
@@ -634,8 +793,10 @@ def main(argv):
     data = module_bytes()
     with open(argv[1], "wb") as f:
         f.write(data)
-    seconds = len(ORDERS) * ROWS * SPEED * 2.5 / BPM
-    print(f"{argv[1]}: {len(data)} bytes, {seconds:.2f} s before it goes round")
+    starts = order_start_samples()
+    print(f"{argv[1]}: {len(data)} bytes, {starts[-1] / MIX_RATE:.3f} s before it goes round"
+          f" to {starts[RESTART] / MIX_RATE:.4f} s")
+    print("\n".join(sync_report()))
     return 0
 
 

@@ -59,6 +59,10 @@ void SetPixel(Canvas& canvas, int x, int y, Colour c) {
     p[2] = c.b;
 }
 
+// The liquid's brightness and that of its caustic veins.
+constexpr float kLiquidDepth = 0.64f;
+constexpr float kVeinStrength = 0.32f;
+
 // The liquid at phase (u, v), each running 0 to 2 pi across the picture.
 Colour LiquidAt(float u, float v) {
     const Colour stops[] = {{0.0f, 0.03f, 0.015f}, {0.01f, 0.13f, 0.05f}, {0.04f, 0.34f, 0.1f}, {0.24f, 0.66f, 0.18f},
@@ -75,9 +79,11 @@ Colour LiquidAt(float u, float v) {
     const float vein = std::pow(1.0f - std::fabs(std::sin(phase)), 9.0f);
     const float ripple = std::pow(1.0f - std::fabs(std::sin(9.0f * u1 - 5.0f * v2 + 3.0f * plasma)), 14.0f);
     const float level = Smooth(-1.0f, 1.0f, plasma);
-    Colour c = Ramp(stops, 0.1f + 0.6f * level);
-    c = Add(c, Scale(Colour{0.3f, 0.8f, 0.28f}, 0.5f * vein * (0.35f + level)));
-    return Add(c, Scale(Colour{0.45f, 0.85f, 0.4f}, 0.25f * ripple * level));
+    // Kept dark and its veins dim, so the sprites' cores and the thin shapes
+    // (the cloud, the flat grid, the word-mark) stand out in front of it.
+    Colour c = Scale(Ramp(stops, 0.1f + 0.6f * level), kLiquidDepth);
+    c = Add(c, Scale(Colour{0.3f, 0.8f, 0.28f}, kVeinStrength * vein * (0.35f + level)));
+    return Add(c, Scale(Colour{0.45f, 0.85f, 0.4f}, 0.5f * kVeinStrength * ripple * level));
 }
 
 // 103: marbled green liquid. Every term is periodic over the picture, so the
@@ -102,9 +108,29 @@ int MakeBackground(const std::string& dir) {
     return WriteJpeg(canvas, dir + "/background.jpg", JpegKind::Progressive, 88, TJSAMP_420);
 }
 
+// Font row (0 to kShapeHeight - 1) seen at height fy in a cell, from the
+// cell's top, or -1 in the margin. The capitals (font rows 2 to 11) are
+// stretched to 12 of the cell's 16 texels, 8.4 screen rows at the text's scale,
+// and the descenders (rows 12 to 14) pressed into the 2 texels below them, so
+// that a one-texel margin stays black all round the cell and linear filtering
+// never borrows from the next one.
+int FontRowAt(float fy) {
+    constexpr float kTop = 1.0f;          // the margin above the capitals
+    constexpr float kCapRows = 10.0f;     // font rows 2 to 11
+    constexpr float kCapTexels = 12.0f;
+    constexpr float kDescenderRows = 3.0f;
+    constexpr float kDescenderTexels = 2.0f;
+    if (fy < kTop) return -1;
+    if (fy < kTop + kCapTexels) return 2 + static_cast<int>(std::floor((fy - kTop) * kCapRows / kCapTexels));
+    const float below = fy - kTop - kCapTexels;
+    if (below < kDescenderTexels) return 12 + static_cast<int>(std::floor(below * kDescenderRows / kDescenderTexels));
+    return -1;
+}
+
 // 104: the glyph sheet, light glyphs on black. The 9-pixel font shapes are
 // widened to 12 pixels and centred, so the letters fill about 11 of the 16
-// pixels of a cell and read evenly at the 12-unit pen advance.
+// pixels of a cell and stand more than a pixel apart at the 12-unit pen
+// advance; vertically they are stretched as FontRowAt says.
 int MakeGlyphSheet(const std::string& dir) {
     Canvas canvas = MakeCanvas(256, 128, 3);
     constexpr int kSub = 4;
@@ -118,9 +144,9 @@ int MakeGlyphSheet(const std::string& dir) {
                 for (int sy = 0; sy < kSub; ++sy) {
                     for (int sx = 0; sx < kSub; ++sx) {
                         const float fx = (static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / kSub - kLeft) / kStretch;
-                        const int row = y;  // one sheet row per font row, from the cell's top
+                        const int row = FontRowAt(static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / kSub);
                         const int col = static_cast<int>(std::floor(fx));
-                        if (col < 0 || col >= kShapeWidth || row >= kShapeHeight) continue;
+                        if (col < 0 || col >= kShapeWidth || row < 0 || row >= kShapeHeight) continue;
                         if (i == 95) {  // code 127: an outlined box
                             const bool edge = (col == 1 || col == 7) ? (row >= 2 && row <= 11)
                                                                      : (col > 1 && col < 7 && (row == 2 || row == 11));
@@ -176,6 +202,12 @@ float Sparkle(float x, float y, float cx, float cy, float size) {
     return arms * 0.8f + core;
 }
 
+// Rows and columns at a logo's edges that stay black, and the band over which
+// the glow fades out inside them; wide enough that the JPEG's 8 x 8 blocks
+// carry no glow into the edge pixels.
+constexpr float kEdgeBlack = 3.0f;
+constexpr float kEdgeFade = 10.0f;
+
 struct Placement {
     float left, baseline, scale, slant;
 };
@@ -197,14 +229,39 @@ void LetteringAt(const Placement& at, float px, float py, float* d, float* nx, f
     *ly = (at.baseline - py) / at.scale;
 }
 
+// Brings glow and sparkles to black towards the canvas's edges, so that no
+// edge of the bitmap shows against the black screen around it.
+float EdgeFade(float px, float py, float width, float height) {
+    const float edge = std::min(std::min(px, width - px), std::min(py, height - py));
+    return Smooth(kEdgeBlack, kEdgeBlack + kEdgeFade, edge);
+}
+
+// Where the lettering goes inside a logo's canvas: the horizontal centre of
+// the word's strokes, and the height of its capitals, in canvas pixels.
+struct LogoLayout {
+    float centreX;
+    float scale;
+};
+
+// The credits logo is drawn 450 pixels wide from screen x 110; its lettering is
+// centred on x 320, the credits text's centre: (320 - 110) * 256 / 450.
+constexpr LogoLayout kCreditsLayout = {118.0f, 29.0f};
+// The scene logo stands at its own size; the word sits in the middle.
+constexpr LogoLayout kSceneLayout = {128.0f, 30.0f};
+
 // 105 and 107: the group's name, chrome lettering with outline and glow, its
 // reflection fading away below, and a few sparkles.
-int MakeLogo(const std::string& path, const LogoStyle& style, int seed, float sparkleX, float sparkleY) {
+int MakeLogo(const std::string& path, const LogoStyle& style, const LogoLayout& layout, int seed, float sparkleX,
+             float sparkleY) {
     Canvas canvas = MakeCanvas(256, 128, 3);
-    const float scale = 32.0f;
+    const float scale = layout.scale;
     const float slant = 0.16f;
-    const float wordWidth = (WordWidth(kGroupName) + 2.0f * kStrokeRadius + slant) * scale;
-    const Placement at = {(256.0f - wordWidth) * 0.5f + kStrokeRadius * scale, 78.0f, scale, slant};
+    // The strokes reach kStrokeRadius past the skeletons; the slant leans the
+    // tops right by slant x cap height, so the box's centre moves by half that.
+    const float inkWidth = (WordWidth(kGroupName) + 2.0f * kStrokeRadius) * scale;
+    const float lean = slant * (1.0f + 2.0f * kStrokeRadius) * scale;
+    const float inkLeft = layout.centreX - 0.5f * (inkWidth + lean) + slant * kStrokeRadius * scale;
+    const Placement at = {inkLeft + kStrokeRadius * scale, 78.0f, scale, slant};
     const float top = 1.0f + kStrokeRadius, bottom = -kStrokeRadius;
     for (int y = 0; y < canvas.height; ++y) {
         for (int x = 0; x < canvas.width; ++x) {
@@ -226,10 +283,12 @@ int MakeLogo(const std::string& path, const LogoStyle& style, int seed, float sp
             }
             const float spark = Sparkle(px, py, sparkleX, sparkleY, 10.0f) + 0.6f * Sparkle(px, py, 256.0f - sparkleX * 0.8f, 84.0f, 7.0f);
             c = Add(c, Scale(Mix(style.rim, Colour{1, 1, 1}, 0.6f), spark));
-            SetPixel(canvas, x, y, c);
+            SetPixel(canvas, x, y, Scale(c, EdgeFade(px, py, 256.0f, 128.0f)));
         }
     }
-    return WriteJpeg(canvas, path, JpegKind::Baseline, 92, TJSAMP_420);
+    // Full-resolution colour: halved chroma would smear the blue glow back
+    // towards the edges.
+    return WriteJpeg(canvas, path, JpegKind::Baseline, 92, TJSAMP_444);
 }
 
 constexpr LogoStyle kCreditsStyle = {
@@ -259,8 +318,10 @@ int MakeGlow(const std::string& dir) {
             const float dx = (static_cast<float>(x) - 31.5f) / 30.0f, dy = (static_cast<float>(y) - 31.5f) / 30.0f;
             const float r2 = dx * dx + dy * dy;
             const float halo = r2 >= 1.0f ? 0.0f : std::pow(1.0f - r2, 3.0f);
-            const float core = std::exp(-r2 / 0.02f);
-            Colour c = Add(Scale(Colour{0.55f, 0.7f, 1.0f}, halo * 0.85f), Scale(Colour{0.9f, 0.95f, 1.0f}, core));
+            // A wide white core: where sprites crowd, their cores add up to
+            // white in front of the darker liquid.
+            const float core = std::exp(-r2 / 0.045f);
+            Colour c = Add(Scale(Colour{0.55f, 0.7f, 1.0f}, halo), Scale(Colour{0.9f, 0.95f, 1.0f}, core));
             SetPixel(canvas, x, y, c);
         }
     }
@@ -317,9 +378,9 @@ int main(int argc, char** argv) {
     int failed = 0;
     failed |= MakeBackground(dir);
     failed |= MakeGlyphSheet(dir);
-    failed |= MakeLogo(dir + "/credits-logo.jpg", kCreditsStyle, 5, 27.0f, 44.0f);
+    failed |= MakeLogo(dir + "/credits-logo.jpg", kCreditsStyle, kCreditsLayout, 5, 30.0f, 46.0f);
     failed |= MakeGlow(dir);
-    failed |= MakeLogo(dir + "/scene-logo.jpg", kSceneStyle, 7, 163.0f, 41.0f);
+    failed |= MakeLogo(dir + "/scene-logo.jpg", kSceneStyle, kSceneLayout, 7, 163.0f, 44.0f);
     failed |= MakeIcon(dir);
     if (failed != 0) std::fprintf(stderr, "writing the pictures failed\n");
     return failed;

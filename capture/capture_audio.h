@@ -1,0 +1,13 @@
+// The capture's sound: the show's module rendered from its start, offline.
+#pragma once
+
+#include <cstdint>
+
+#include "capture/progress.h"
+#include "capture/wav_writer.h"
+
+// Exactly `frames` sample frames of the music into the WAV; silence when the
+// program carries no module or the player refuses it. 0 (also when a stop
+// signal cut it short), or 1 when the file cannot be written (errno says why).
+// Progress goes to standard error as for the frames.
+int RenderCaptureAudio(WavFile* wav, uint64_t frames);

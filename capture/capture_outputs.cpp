@@ -1,0 +1,77 @@
+#include "capture/capture_outputs.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "capture/capture_run.h"
+
+namespace {
+
+// A capture killed by SIGKILL may leave files under our temporary prefix
+// (only where a folder cannot hold unnamed files, or in the instant a file
+// takes its name); the next capture into the same folder removes them.
+void RemoveLeftovers(const std::string& folder) {
+    const int removed = RemoveLeftoverFiles(folder);
+    if (removed == 0) return;
+    std::fprintf(stderr, "quenmar-intro: removed %d unfinished file%s left in %s by a capture that was killed\n",
+                 removed, removed == 1 ? "" : "s", folder.c_str());
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// mkdir -p; 0 or the errno value.
+int MakeFolder(const std::string& path) {
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    if (error) return error.value();
+    return std::filesystem::is_directory(path, error) ? 0 : ENOTDIR;
+}
+
+}  // namespace
+
+CaptureOutputs NoCaptureOutputs() { return {{-1, -1, "", ""}, {-1, -1, "", ""}, "", ""}; }
+
+int CantCreate(const std::string& path, int error) {
+    std::fprintf(stderr, "quenmar-intro: cannot create %s: %s\n", path.c_str(), OutputErrorText(error));
+    return kExitCantCreate;
+}
+
+int CantWrite(const std::string& path, int error) {
+    std::fprintf(stderr, "quenmar-intro: cannot write %s: %s\n", path.c_str(), OutputErrorText(error));
+    return kExitCantCreate;
+}
+
+int PrepareCaptureOutputs(const CaptureOptions& options, CaptureOutputs* out) {
+    if (options.videoPath != nullptr) {
+        out->videoPath = options.videoPath;
+        RemoveLeftovers(FolderOf(out->videoPath));
+        const int error = CreateOutputFile(&out->video, out->videoPath);
+        if (error != 0) return CantCreate(out->videoPath, error);
+    }
+    if (options.directory != nullptr) {
+        const std::string dir = options.directory;
+        int error = MakeFolder(dir);
+        if (error != 0) return CantCreate(dir, error);
+        RemoveLeftovers(dir);
+        out->wavFinalPath = dir + "/audio.wav";
+        error = CreateOutputFile(&out->wav, out->wavFinalPath);
+        if (error != 0) return CantCreate(out->wavFinalPath, error);
+    } else {
+        // Only ffmpeg reads this one: it never has a name anyone could reach.
+        const char* tmp = std::getenv("TMPDIR");
+        const std::string folder = tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp";
+        const int error = CreateScratchFile(&out->wav, folder);
+        if (error != 0) return CantCreate("a temporary WAV in " + folder, error);
+    }
+    return 0;
+}
+
+void RemoveCaptureOutputs(CaptureOutputs* out) {
+    DiscardOutputFile(&out->wav);
+    DiscardOutputFile(&out->video);
+}

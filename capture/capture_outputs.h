@@ -1,0 +1,31 @@
+// The files of one capture, made before anything is drawn: the video's file,
+// the frame folder and its audio.wav, or for a video alone a WAV with no name.
+#pragma once
+
+#include <string>
+
+#include "capture/capture_options.h"
+#include "capture/output_file.h"
+
+struct CaptureOutputs {
+    OutputFile wav;            // audio.wav in the frame folder, or a scratch file
+    OutputFile video;
+    std::string wavFinalPath;  // "" for a scratch WAV, which is never kept
+    std::string videoPath;
+};
+
+CaptureOutputs NoCaptureOutputs();
+
+// Prints "cannot create PATH: cause" or "cannot write PATH: cause" and gives
+// the exit code for it.
+int CantCreate(const std::string& path, int error);
+int CantWrite(const std::string& path, int error);
+
+// The video's file first, so that a name that cannot be written stops the
+// capture before the frame folder is made; then the folder (made if missing)
+// and its WAV. Leftovers of a killed capture in either folder are removed
+// first, with a note. 0, or the exit code after the message.
+int PrepareCaptureOutputs(const CaptureOptions& options, CaptureOutputs* out);
+
+// Closes and removes whatever has not been committed.
+void RemoveCaptureOutputs(CaptureOutputs* out);

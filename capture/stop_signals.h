@@ -1,0 +1,13 @@
+// How a capture is stopped from outside: the first SIGINT, SIGTERM or SIGHUP
+// (a closed terminal) ends it after the frame in hand, with every file
+// complete; a second one ends the program at once. A dead ffmpeg shows as a failed write, not as SIGPIPE.
+#pragma once
+
+// Installs the handlers and clears any stop noted before.
+void CatchStopSignals();
+
+// The handlers that were there before CatchStopSignals.
+void RestoreStopSignals();
+
+// The signal that asked the capture to stop, or 0.
+int StopSignal();
