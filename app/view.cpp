@@ -2,9 +2,8 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
-#include <SDL.h>
 
-#include "app/display.h"
+#include "platform/display.h"
 #include "assets/asset_loader.h"
 #include "timeline/sequencer.h"
 
@@ -44,6 +43,5 @@ void RenderFrame() {
     glFlush();
 }
 
-void PresentFrame() {
-    if (DisplayWindow() != nullptr) SDL_GL_SwapWindow(DisplayWindow());
-}
+// The picture to the window, scaled, then the buffer swap in step with the display.
+void PresentFrame() { PresentDisplay(); }

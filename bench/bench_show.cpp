@@ -5,10 +5,11 @@
 
 #include <cstdio>
 
-#include "app/display.h"
 #include "app/display_settings.h"
 #include "app/show_driver.h"
 #include "app/view.h"
+#include "platform/display.h"
+#include "platform/show_picture.h"
 
 namespace {
 
@@ -20,6 +21,9 @@ void IgnoreEvent(const SDL_Event&) {}
 }  // namespace
 
 int OpenBenchShow() {
+    DisplayOptions options = kDefaultDisplayOptions;
+    options.vsync = 0;  // frames as fast as they come: the cost of drawing is what is timed
+    ChooseDisplayOptions(options);
     const int code = OpenDisplay(IgnoreEvent, kWindowTitle, kDisplaySettings.width, kDisplaySettings.height,
                                  kDisplaySettings.colourBits, 0);
     if (code != 0) {
@@ -56,9 +60,7 @@ void DrawIntroFrame() {
 
 std::vector<unsigned char> ReadFrame() {
     std::vector<unsigned char> rgba(static_cast<size_t>(kDisplaySettings.width) * kDisplaySettings.height * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, kDisplaySettings.width, kDisplaySettings.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    ReadShowPicture(rgba.data());
     return rgba;
 }
 

@@ -13,11 +13,11 @@
 #include "capture/capture_audio.h"
 #include "capture/capture_outputs.h"
 #include "capture/frame_pipeline.h"
-#include "capture/offscreen_target.h"
 #include "capture/progress.h"
 #include "capture/stop_signals.h"
 #include "capture/video_encoder.h"
 #include "capture/wav_writer.h"
+#include "platform/offscreen_target.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "app/show_driver.h"
 #include "app/view.h"
 #include "capture/capture_options.h"
-#include "capture/offscreen_target.h"
+#include "platform/offscreen_target.h"
 #include "support/capture_files.h"
 #include "support/gl_test_context.h"
 #include "support/pixels.h"

@@ -13,8 +13,8 @@
 #include "app/show_driver.h"
 #include "app/view.h"
 #include "capture/capture_options.h"
-#include "capture/offscreen_target.h"
 #include "capture/png_writer.h"
+#include "platform/offscreen_target.h"
 
 namespace {
 
