@@ -7,10 +7,19 @@
 
 namespace {
 
+void SetUnlessSet(const char* name, const char* value) {
+    if (std::getenv(name) != nullptr) return;
+#if defined(_WIN32)
+    _putenv_s(name, value);
+#else
+    setenv(name, value, 0);
+#endif
+}
+
 const bool environmentSet = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    SetUnlessSet("SDL_VIDEODRIVER", "offscreen");
+    SetUnlessSet("SDL_AUDIODRIVER", "dummy");
+    SetUnlessSet("LIBGL_ALWAYS_SOFTWARE", "1");
     return true;
 }();
 
