@@ -4,17 +4,18 @@
 #include <cmath>
 #include <vector>
 
+#include "app/show_driver.h"
 #include "assets/asset_loader.h"
+#include "assets/pixel_image.h"
 #include "particles/morph.h"
 #include "render/screen_quad.h"
 #include "support/gl_feedback.h"
 #include "support/scene_fixture.h"
-#include "support/show_driver.h"
+#include "support/sixty_fps.h"
 #include "support/pixels.h"
 #include "timeline/colour_fader.h"
 #include "timeline/logo_scene.h"
 #include "timeline/particle_scene.h"
-#include "timeline/show_reset.h"
 #include "timeline/tick_source.h"
 
 namespace {
@@ -26,7 +27,7 @@ class LogoSceneTest : public SceneTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        StartScene(kStart);
+        ASSERT_EQ(StartShowAt(kStart), 0);
         // As the sequencer does on the frame on which the credits end.
         StartLogoFader();
         ASSERT_EQ(SetupParticleScene(), 0);
@@ -104,10 +105,12 @@ TEST_F(LogoSceneTest, FallingHalfDrawsBackgroundLogoParticlesThenFlash) {
     // sprites.)
     while (Advance() < 3500) Frame();
     const size_t quadPolygons = CaptureFeedback([] { DrawScreenQuad(assets.backgroundTexture, 0.0f, 0.0f); }).size();
+    const size_t logoPolygons = CaptureFeedback([] { DrawBitmap(&assets.sceneLogo, 380, 170, 256, 128); }).size();
+    ASSERT_GT(logoPolygons, 0u);
     const std::vector<AlphaRun> runs = AlphaRunsOf(CaptureFeedback([this] { Frame(); }));
     ASSERT_EQ(runs.size(), 3u);
-    EXPECT_EQ(runs[0].alpha, 1.0f);  // the extra layer, clamped, and the background
-    EXPECT_EQ(static_cast<size_t>(runs[0].polygons), 2 * quadPolygons);
+    EXPECT_EQ(runs[0].alpha, 1.0f);  // the extra layer, clamped, the scene logo and the background
+    EXPECT_EQ(static_cast<size_t>(runs[0].polygons), 2 * quadPolygons + logoPolygons);
     EXPECT_EQ(runs[1].alpha, 0.5f);  // the sprites
     EXPECT_FLOAT_EQ(runs[2].alpha, 0.3f);  // the flash on top
 

@@ -27,8 +27,9 @@ int InitGraphics() {
     glClearDepth(1.0);
     glDepthFunc(GL_LESS);
     glShadeModel(GL_FLAT);
+    // Lighting is never on, so the colour material changes no pixel; its face
+    // stays the default (front and back), glColorMaterial having no browser form.
     glEnable(GL_COLOR_MATERIAL);
-    glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
     const int loaded = LoadAssets();
     if (loaded != 0) return loaded;
     return StartTimeline();
