@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/show_driver.h"
+#include "timeline/show_driver.h"
 #include "app/view.h"
 #include "capture/capture_options.h"
 #include "capture/png_writer.h"
