@@ -1,5 +1,8 @@
 #include "capture/frame_pipeline.h"
 
+#include <sched.h>
+
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -67,10 +70,16 @@ void ReleaseSlot(PipelineState& p, int slot) {
 void RunPngWriter() {
     PipelineState& p = Pipeline();
     char path[4096];
+    PngEncoder encoder = {};
+    const int encoderFailed = OpenPngEncoder(&encoder);
     std::unique_lock<std::mutex> hold(p.lock);
     for (;;) {
         p.changed.wait(hold, [&] { return !p.pngQueue.empty() || p.stopping; });
-        if (p.pngQueue.empty()) return;
+        if (p.pngQueue.empty()) {
+            hold.unlock();
+            ClosePngEncoder(&encoder);
+            return;
+        }
         const int slot = p.pngQueue.front();
         p.pngQueue.pop_front();
         const FrameSlot& frame = p.slots[static_cast<size_t>(slot)];
@@ -80,7 +89,7 @@ void RunPngWriter() {
         if (!failedAlready) {
             FramePath(path, sizeof path, p.settings.directory, frame.index);
             const FrameLayout layout = {p.settings.width, p.settings.height, 4, 1};
-            failed = WritePngFile(path, frame.pixels.data(), layout);
+            failed = encoderFailed != 0 ? ENOMEM : WritePngFile(&encoder, path, frame.pixels.data(), layout);
         }
         hold.lock();
         if (failed != 0 && p.failure == kPipelineOk) {
@@ -138,7 +147,11 @@ int DefaultPngThreads() {
     // The drawing thread and Mesa's few rasteriser threads keep five cores; the
     // rest encode. Drawing the swarm is the slower side, so more encoders than
     // that would only take cores from it.
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    // The cores this process may run on (taskset), not all the machine has.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    int cores = static_cast<int>(std::thread::hardware_concurrency());
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = CPU_COUNT(&allowed);
     const int encoders = cores - 5;
     if (encoders < 2) return 2;
     return encoders > 12 ? 12 : encoders;
