@@ -95,7 +95,7 @@ int DrawCapture(CaptureJob* job) {
     if (InitGraphics() != 0) std::fprintf(stderr, "quenmar-intro: warning: some pictures did not load\n");
 
     const PipelineSettings pipeline = {options.directory, options.videoPath != nullptr ? &job->encoder : nullptr,
-                                       DefaultPngThreads(), kCaptureWidth, kCaptureHeight};
+                                       options.container, DefaultPngThreads(), kCaptureWidth, kCaptureHeight};
     StartFramePipeline(&pipeline);
     CaptureProgress progress = {};
     StartProgress(&progress, stderr, job->frameCount,
