@@ -91,6 +91,17 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             line.capture.lengthGiven = 1;
             timingGiven = true;
             timingOption = "--seconds";
+        } else if ((value = OptionValue("--fade", argc, argv, &i, &matched)) != nullptr || matched) {
+            if (value == nullptr || ParseFadeLength(value, &line.capture.fade) != 0) {
+                return UsageError("--fade: '%s' is not a length (seconds, 0 to 21600: 2, 0.5)",
+                                  value != nullptr ? value : "");
+            }
+            timingGiven = true;
+            timingOption = "--fade";
+        } else if (std::strcmp(arg, "--overwrite") == 0) {
+            line.capture.overwrite = 1;
+            timingGiven = true;
+            timingOption = "--overwrite";
         } else if ((value = OptionValue("--start-tick", argc, argv, &i, &matched)) != nullptr || matched) {
             if (value == nullptr || ParseTick(value, &line.capture.startTick) != 0) {
                 return UsageError("--start-tick: '%s' is not a tick count (0 to 4294967295 ms)",
@@ -116,7 +127,8 @@ void PrintUsage(std::FILE* out) {
     std::fprintf(out,
                  "Usage: quenmar-intro [--windowed]\n"
                  "       quenmar-intro --capture DIR [--video FILE] [--fps N[/D]] [--seconds S]\n"
-                 "       quenmar-intro --video FILE [--fps N[/D]] [--seconds S]\n"
+                 "                     [--fade S] [--overwrite]\n"
+                 "       quenmar-intro --video FILE [--fps N[/D]] [--seconds S] [--fade S]\n"
                  "       quenmar-intro --help | --version\n"
                  "\n"
                  "The intro of the Quenmar #1 disk magazine.\n"
@@ -128,6 +140,9 @@ void PrintUsage(std::FILE* out) {
                  "  --fps N[/D]      frames per second of a capture (default 60; e.g. 30000/1001)\n"
                  "  --seconds S      length of a capture (default: the credits, the transition\n"
                  "                   and one full trip round the shapes, 160 s at 60 fps)\n"
+                 "  --fade S         fade picture and music out over the last S seconds\n"
+                 "                   (default 0; 2 suits video sites)\n"
+                 "  --overwrite      replace the frames and WAV of an earlier capture in DIR\n"
                  "  --start-tick MS  the tick count a capture starts at (default 0)\n"
                  "  --help           show this help and exit\n"
                  "  --version        show the version and exit\n"
