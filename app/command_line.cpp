@@ -11,7 +11,7 @@ __attribute__((format(printf, 1, 2))) CommandLine UsageError(const char* format,
     va_start(args, format);
     std::vfprintf(stderr, format, args);
     va_end(args);
-    std::fprintf(stderr, "\n");
+    std::fprintf(stderr, " (quenmar-intro --help lists the options)\n");
     CommandLine line = {};
     line.action = CommandAction::kUsageError;
     return line;
@@ -48,18 +48,84 @@ const char* OptionValue(const char* name, int argc, const char* const* argv, int
     return argv[*i];
 }
 
+// A whole number from 0 to limit, digits only. 0 on success.
+int ParseWhole(const char* text, long limit, long* number) {
+    if (text == nullptr || text[0] == '\0' || std::strlen(text) > 9) return 1;
+    long value = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9') return 1;
+        value = value * 10 + (*p - '0');
+    }
+    if (value > limit) return 1;
+    *number = value;
+    return 0;
+}
+
+constexpr long kLargestWindow = 16384;
+constexpr long kLargestDisplayIndex = 63;
+
+// "WxH", each side from 1 to kLargestWindow. 0 on success.
+int ParseWindowSize(const char* text, int32_t* width, int32_t* height) {
+    if (text == nullptr) return 1;
+    const char* x = std::strchr(text, 'x');
+    if (x == nullptr || x - text > 9) return 1;
+    char across[10] = {};
+    std::memcpy(across, text, static_cast<size_t>(x - text));
+    long w = 0, h = 0;
+    if (ParseWhole(across, kLargestWindow, &w) != 0 || ParseWhole(x + 1, kLargestWindow, &h) != 0) return 1;
+    if (w < 1 || h < 1) return 1;
+    *width = static_cast<int32_t>(w);
+    *height = static_cast<int32_t>(h);
+    return 0;
+}
+
+int ParseScaling(const char* text, Scaling* scaling) {
+    if (text == nullptr) return 1;
+    if (std::strcmp(text, "sharp") == 0) *scaling = Scaling::kSharp;
+    else if (std::strcmp(text, "smooth") == 0) *scaling = Scaling::kSmooth;
+    else if (std::strcmp(text, "integer") == 0) *scaling = Scaling::kInteger;
+    else return 1;
+    return 0;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
-    CommandLine line = {CommandAction::kRunShow, 0, DefaultCaptureOptions()};
+    CommandLine line = {CommandAction::kRunShow, 0, kDefaultDisplayOptions, 0, DefaultCaptureOptions()};
+    bool fullscreenGiven = false;
+    bool modeSwitch = false;
     bool timingGiven = false;
     const char* timingOption = nullptr;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         bool matched = false;
         const char* value = nullptr;
-        if (std::strcmp(arg, "--windowed") == 0) {
+        if (std::strcmp(arg, "--windowed") == 0 || std::strcmp(arg, "-w") == 0) {
             line.windowed = 1;
+        } else if (std::strcmp(arg, "--fullscreen") == 0 || std::strcmp(arg, "-f") == 0) {
+            fullscreenGiven = true;
+        } else if (std::strcmp(arg, "--mode-switch") == 0) {
+            modeSwitch = true;
+        } else if (std::strcmp(arg, "--no-vsync") == 0) {
+            line.display.vsync = 0;
+        } else if (std::strcmp(arg, "--mute") == 0) {
+            line.mute = 1;
+        } else if ((value = OptionValue("--window-size", argc, argv, &i, &matched)) != nullptr || matched) {
+            if (ParseWindowSize(value, &line.display.windowWidth, &line.display.windowHeight) != 0) {
+                return UsageError("--window-size: '%s' is not a size (WxH, 1 to 16384 each: 1280x960)",
+                                  value != nullptr ? value : "");
+            }
+        } else if ((value = OptionValue("--display", argc, argv, &i, &matched)) != nullptr || matched) {
+            long index = 0;
+            if (ParseWhole(value, kLargestDisplayIndex, &index) != 0) {
+                return UsageError("--display: '%s' is not a display number (0 is the first, up to 63)",
+                                  value != nullptr ? value : "");
+            }
+            line.display.displayIndex = static_cast<int32_t>(index);
+        } else if ((value = OptionValue("--scaling", argc, argv, &i, &matched)) != nullptr || matched) {
+            if (ParseScaling(value, &line.display.scaling) != 0) {
+                return UsageError("--scaling: '%s' is not sharp, smooth or integer", value != nullptr ? value : "");
+            }
         } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             line.action = CommandAction::kHelp;
             return line;
@@ -113,6 +179,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             return UsageError("unknown option '%s'", arg);
         }
     }
+    if (line.windowed && (fullscreenGiven || modeSwitch)) {
+        return UsageError("--windowed cannot be combined with %s", modeSwitch ? "--mode-switch" : "--fullscreen");
+    }
+    if (line.windowed) line.display.kind = WindowKind::kWindowed;
+    if (modeSwitch) line.display.kind = WindowKind::kModeSwitch;
     if (line.capture.directory != nullptr || line.capture.videoPath != nullptr) {
         const std::string problem = CaptureOptionsProblem(line.capture);
         if (!problem.empty()) return UsageError("%s", problem.c_str());
@@ -125,7 +196,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 
 void PrintUsage(std::FILE* out) {
     std::fprintf(out,
-                 "Usage: quenmar-intro [--windowed]\n"
+                 "Usage: quenmar-intro [--fullscreen | --windowed | --mode-switch] [--window-size WxH]\n"
+                 "                     [--scaling sharp|smooth|integer] [--display N] [--no-vsync] [--mute]\n"
                  "       quenmar-intro --capture DIR [--video FILE] [--fps N[/D]] [--seconds S]\n"
                  "                     [--fade S] [--overwrite]\n"
                  "       quenmar-intro --video FILE [--fps N[/D]] [--seconds S] [--fade S]\n"
@@ -133,7 +205,16 @@ void PrintUsage(std::FILE* out) {
                  "\n"
                  "The intro of the Quenmar #1 disk magazine.\n"
                  "\n"
-                 "  --windowed       play in a 640x480 window instead of fullscreen\n"
+                 "  -f, --fullscreen fullscreen on the desktop as it is, the picture scaled to fit\n"
+                 "                   (the default)\n"
+                 "  -w, --windowed   play in a resizable window (640x480 unless --window-size)\n"
+                 "  --window-size WxH  the window's size, e.g. 1280x960\n"
+                 "  --mode-switch    the original fullscreen: switch the display to 640x480\n"
+                 "  --scaling MODE   sharp (default: crisp pixels, then smoothed to fit),\n"
+                 "                   smooth (filtered), integer (whole factors only, black around)\n"
+                 "  --display N      the monitor to play on, 0 is the first\n"
+                 "  --no-vsync       draw as fast as possible instead of once per refresh\n"
+                 "  --mute           open no audio device\n"
                  "  --capture DIR    draw the show offline, without showing it, into\n"
                  "                   DIR/frame-000000.png ... and DIR/audio.wav\n"
                  "  --video FILE     encode it with ffmpeg: .mp4 (H.264 + AAC) or .mkv (lossless)\n"
@@ -147,7 +228,8 @@ void PrintUsage(std::FILE* out) {
                  "  --help           show this help and exit\n"
                  "  --version        show the version and exit\n"
                  "\n"
-                 "Keys: Esc or F12 ends the show. Ctrl-C stops a capture, keeping what is done.\n");
+                 "Keys: Esc or F12 ends the show, Alt+Enter switches between fullscreen and a\n"
+                 "window. Ctrl-C stops a capture, keeping what is done.\n");
 }
 
 void PrintVersion(std::FILE* out) { std::fprintf(out, "quenmar-intro %s\n", QUENMAR_VERSION); }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "capture/capture_options.h"
+#include "platform/display_options.h"
 
 constexpr int kExitUsage = 64;
 
@@ -12,11 +13,13 @@ enum class CommandAction { kRunShow, kHelp, kVersion, kUsageError, kCapture };
 
 struct CommandLine {
     CommandAction action;
-    int windowed;
+    int windowed;            // --windowed: a window instead of fullscreen
+    DisplayOptions display;  // for kRunShow: the kind of fullscreen, scaling, monitor, pacing
+    int mute;                // --mute: no audio device is opened
     CaptureOptions capture;  // for kCapture
 };
 
-// Bad input is explained on standard error and gives kUsageError.
+// Bad input is explained in one line on standard error and gives kUsageError.
 CommandLine ParseCommandLine(int argc, const char* const* argv);
 void PrintUsage(std::FILE* out);
 void PrintVersion(std::FILE* out);

@@ -2,10 +2,8 @@
 // render state, load the assets and run the show until the user quits.
 #include <SDL.h>
 
-#include <cstdio>
-
 #include "app/command_line.h"
-#include "app/display.h"
+#include "platform/display.h"
 #include "app/display_settings.h"
 #include "app/main_loop.h"
 #include "app/view.h"
@@ -14,18 +12,20 @@
 
 namespace {
 
-int RunShow(int fullscreen) {
+int RunShow(int fullscreen, const DisplayOptions& options, int mute) {
+    ChooseDisplayOptions(options);
     const int code = OpenDisplay(HandleWindowEvent, kWindowTitle, kDisplaySettings.width, kDisplaySettings.height,
                                  kDisplaySettings.colourBits, fullscreen);
     if (code != 0) {
-        // Without a desktop the box cannot be seen, so the text goes to stderr too.
-        std::fprintf(stderr, "quenmar-intro: %s\n", DisplayErrorText(code));
+        // Without a desktop the box cannot be seen, so the text goes to stderr
+        // too, with the cause and what to do.
+        PrintStartupError(code);
         ShowStartupError(code);
         CloseDisplay();
         SDL_Quit();
         return 1;
     }
-    InitMusic();  // silence when no device opens
+    if (!mute) InitMusic();  // silence when no device opens
     SetupView(kDisplaySettings.width, kDisplaySettings.height);
     InitGraphics();  // the loop runs even when loading failed
     const int exitCode = RunMainLoop();
@@ -45,12 +45,11 @@ int main(int argc, char** argv) {
             PrintVersion(stdout);
             return 0;
         case CommandAction::kUsageError:
-            PrintUsage(stderr);
             return kExitUsage;
         case CommandAction::kCapture:
             return RunCapture(line.capture);
         case CommandAction::kRunShow:
             break;
     }
-    return RunShow(line.windowed ? 0 : kDisplaySettings.fullscreen);
+    return RunShow(line.windowed ? 0 : kDisplaySettings.fullscreen, line.display, line.mute);
 }

@@ -3,10 +3,11 @@
 #include <GL/gl.h>
 #include <SDL.h>
 
-#include "app/cursor.h"
-#include "app/display.h"
 #include "app/view.h"
 #include "assets/music.h"
+#include "platform/cursor.h"
+#include "platform/display.h"
+#include "platform/event_pump.h"
 
 namespace {
 
@@ -16,35 +17,17 @@ namespace {
 constexpr int kFocusSettleMs = 250;
 
 struct LoopState {
-    Uint32 closeRequestEvent;  // 0 until registered
-    Uint32 quitEvent;
     int focused;               // the last focus state the window procedure saw
     int platformMessageSeen;   // a platform message arrived since the last wait
 };
 
 LoopState loop = {};
 
-void RegisterLoopEvents() {
-    if (loop.closeRequestEvent != 0) return;
-    const Uint32 first = SDL_RegisterEvents(2);
-    if (first == static_cast<Uint32>(-1)) return;
-    loop.closeRequestEvent = first;
-    loop.quitEvent = first + 1;
-}
-
-void PostQuit(int code) {
-    RegisterLoopEvents();
-    SDL_Event quit = {};
-    quit.type = loop.quitEvent;
-    quit.user.code = code;
-    SDL_PushEvent(&quit);
-}
-
 // Music first, while the window still exists, then the display, then the quit.
 void RunCloseSequence() {
     ShutdownMusic();
     CloseDisplay();
-    PostQuit(0);
+    PostQuitEvent(0);
 }
 
 void SetFocus(int focused) {
@@ -54,18 +37,17 @@ void SetFocus(int focused) {
     ShowCursorCounted(!focused);  // hidden while active, shown while not
 }
 
-}  // namespace
-
-void PostCloseRequest() {
-    RegisterLoopEvents();
-    SDL_Event request = {};
-    request.type = loop.closeRequestEvent;
-    SDL_PushEvent(&request);
+bool IsAltEnter(const SDL_KeyboardEvent& key) {
+    const bool enter = key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER;
+    return enter && (key.keysym.mod & KMOD_ALT) != 0 && key.repeat == 0;
 }
 
+}  // namespace
+
+void PostCloseRequest() { PostCloseRequestEvent(); }
+
 void HandleWindowEvent(const SDL_Event& event) {
-    RegisterLoopEvents();
-    if (event.type == loop.closeRequestEvent || event.type == SDL_QUIT) {
+    if (IsCloseRequestEvent(event) || event.type == SDL_QUIT) {
         // SDL turns SIGINT and SIGTERM into SDL_QUIT: they close like the close box.
         RunCloseSequence();
         return;
@@ -75,12 +57,13 @@ void HandleWindowEvent(const SDL_Event& event) {
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetFocus(1);
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetFocus(0);
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) PostCloseRequest();
-            break;
+            break;  // a new size needs nothing: each present fits the picture to the window
         case SDL_SYSWMEVENT:
             loop.platformMessageSeen = 1;
             break;
         case SDL_KEYDOWN:
             if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_F12) PostCloseRequest();
+            if (IsAltEnter(event.key)) ToggleDisplayFullscreen();
             break;
         default:
             break;  // every other key and event does nothing
@@ -88,14 +71,14 @@ void HandleWindowEvent(const SDL_Event& event) {
 }
 
 int RunMainLoop() {
-    RegisterLoopEvents();
     // Every platform message wakes the wait, so none can set a held-back focus
     // change going unnoticed.
-    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    ListenToPlatformMessages();
     for (;;) {
         SDL_Event event;
-        if (SDL_PollEvent(&event) != 0) {
-            if (event.type == loop.quitEvent) return event.user.code;
+        if (PollDisplayEvent(&event) != 0) {
+            int code = 0;
+            if (IsQuitEvent(event, &code)) return code;
             HandleWindowEvent(event);
         }
         if (IsDisplayActive() && DisplayWindow() != nullptr) {
@@ -107,7 +90,7 @@ int RunMainLoop() {
             // no platform message in flight it sleeps for as long as it takes.
             const int timeout = loop.platformMessageSeen ? kFocusSettleMs : -1;
             loop.platformMessageSeen = 0;
-            SDL_WaitEventTimeout(nullptr, timeout);
+            WaitForDisplayEvent(timeout);
         }
     }
 }

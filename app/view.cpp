@@ -2,9 +2,8 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
-#include <SDL.h>
 
-#include "app/display.h"
+#include "platform/display.h"
 #include "assets/asset_loader.h"
 #include "timeline/sequencer.h"
 
@@ -29,8 +28,9 @@ int InitGraphics() {
     glClearDepth(1.0);
     glDepthFunc(GL_LESS);
     glShadeModel(GL_FLAT);
+    // Lighting is never on, so the colour material changes no pixel; its face
+    // stays the default (front and back), glColorMaterial having no browser form.
     glEnable(GL_COLOR_MATERIAL);
-    glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
     const int loaded = LoadAssets();
     if (loaded != 0) return loaded;
     return StartTimeline();
@@ -44,6 +44,5 @@ void RenderFrame() {
     glFlush();
 }
 
-void PresentFrame() {
-    if (DisplayWindow() != nullptr) SDL_GL_SwapWindow(DisplayWindow());
-}
+// The picture to the window, scaled, then the buffer swap in step with the display.
+void PresentFrame() { PresentDisplay(); }

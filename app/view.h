@@ -13,5 +13,5 @@ int InitGraphics();
 // Clears the colour buffer and draws the current scene.
 void RenderFrame();
 
-// Shows the drawn frame.
+// Shows the drawn frame: the picture scaled into the window, then the swap.
 void PresentFrame();

@@ -2,7 +2,12 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+
+#include "render/saved_state.h"
+#include "render/screen_space.h"
 
 int ConvertToRGB(PixelImage* image) {
     if (image == nullptr) return 1;
@@ -32,45 +37,80 @@ uint32_t CreateTexture(const PixelImage* image) {
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
-    glTexImage2D(GL_TEXTURE_2D, 0, 3, image->width, image->height, 0, GL_RGB, GL_UNSIGNED_BYTE, image->pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, image->width, image->height, 0, GL_RGB, GL_UNSIGNED_BYTE, image->pixels);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     return name;
 }
 
-// Leaves the pixel zoom and the four unpack settings as set here, and the
-// modelview matrix selected; depth test, texturing and binding are restored.
-// Blending is whatever the caller has in force.
+namespace {
+
+// Where glRasterPos2i(x + x0, y + y0) under glOrtho(x0, w0, y0, h0) would put
+// the lower-left corner, rounded to a whole pixel as a pixel rectangle's corner
+// is; false when that point lies outside the ortho's volume, where a pixel
+// rectangle would not be drawn at all.
+bool PlaceBitmap(const GLint viewport[4], int32_t x, int32_t y, long* windowX, long* windowY) {
+    const double x0 = viewport[0], y0 = viewport[1], w0 = viewport[2], h0 = viewport[3];
+    const double px = static_cast<double>(x) + x0, py = static_cast<double>(y) + y0;
+    const double clipX = 2.0 * (px - x0) / (w0 - x0) - 1.0;
+    const double clipY = 2.0 * (py - y0) / (h0 - y0) - 1.0;
+    if (!(clipX >= -1.0 && clipX <= 1.0 && clipY >= -1.0 && clipY <= 1.0)) return false;
+    *windowX = std::lround(x0 + (clipX + 1.0) * w0 / 2.0);
+    *windowY = std::lround(y0 + (clipY + 1.0) * h0 / 2.0);
+    return true;
+}
+
+}  // namespace
+
+// Drawn as a textured quad that covers exactly the pixels a zoomed pixel
+// rectangle would: its own viewport over those pixels (so the show's viewport
+// does not clip it), nearest texels, white modulated. The current colour and
+// texture coordinate, texturing, the binding, the depth test and the viewport
+// are put back; the unpack alignment stays at 4, the default. Blending is
+// whatever the caller has in force.
 void DrawBitmap(const PixelImage* image, int32_t x, int32_t y, int32_t width, int32_t height) {
-    if (image == nullptr) return;
+    if (image == nullptr || image->pixels == nullptr || image->width <= 0 || image->height <= 0) return;
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    glPushAttrib(GL_TEXTURE_BIT | GL_DEPTH_BUFFER_BIT);
+    long left = 0, bottom = 0;
+    if (!PlaceBitmap(viewport, x, y, &left, &bottom) || width == 0 || height == 0) return;
+    const long right = left + width, top = bottom + height;
+
+    const SavedCurrent current = SaveCurrent();
+    const SavedTexturing texturing = SaveTexturing();
+    const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
     glDisable(GL_DEPTH_TEST);
-    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_TEXTURE_2D);
 
-    // Right and top are the viewport's width and height themselves, so the
-    // raster position lands at x0 + x * w0 / (w0 - x0), y0 + y * h0 / (h0 - y0).
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(viewport[0], viewport[2], viewport[1], viewport[3], -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-
-    glPixelZoom(static_cast<float>(width) / static_cast<float>(image->width),
-                static_cast<float>(height) / static_cast<float>(image->height));
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glRasterPos2i(x + viewport[0], y + viewport[1]);
-    glDrawPixels(image->width, image->height, GL_RGB, GL_UNSIGNED_BYTE, image->pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, image->width, image->height, 0, GL_RGB, GL_UNSIGNED_BYTE, image->pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopAttrib();
+    glViewport(static_cast<GLint>(std::min(left, right)), static_cast<GLint>(std::min(bottom, top)),
+               std::abs(width), std::abs(height));
+    // The unit square over that viewport: every corner lands exactly on a
+    // pixel edge, so the texels fall on the pixels as the zoom would put them.
+    // A negative size mirrors the texture instead.
+    BeginScreenSpace(0, 1, 0, 1);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    const GLint corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};  // counter-clockwise
+    glBegin(GL_QUADS);
+    for (const auto& c : corners) {
+        glTexCoord2i(width < 0 ? 1 - c[0] : c[0], height < 0 ? 1 - c[1] : c[1]);
+        glVertex2i(c[0], c[1]);
+    }
+    glEnd();
+    EndScreenSpace();
+
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glDeleteTextures(1, &texture);
+    RestoreTexturing(texturing);
+    RestoreCapability(GL_DEPTH_TEST, depthTest);
+    RestoreCurrent(current);
 }

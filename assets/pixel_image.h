@@ -20,6 +20,7 @@ int ConvertToRGB(PixelImage* image);
 uint32_t CreateTexture(const PixelImage* image);
 
 // Draws an RGB image with its lower-left corner at (x, y) of the viewport's
-// pixel space, scaled to width x height window pixels. A null image draws nothing.
-// Leaves the pixel zoom and the unpack settings as set, the matrix mode modelview.
+// pixel space, scaled to width x height window pixels, not clipped to the viewport.
+// A null image draws nothing. Leaves the unpack alignment at 4 and the matrix
+// mode modelview.
 void DrawBitmap(const PixelImage* image, int32_t x, int32_t y, int32_t width, int32_t height);

@@ -5,9 +5,10 @@
 
 #include <cstdio>
 
-#include "app/display.h"
+#include "platform/display.h"
 #include "app/display_settings.h"
 #include "app/view.h"
+#include "platform/show_picture.h"
 #include "assets/asset_loader.h"
 #include "timeline/sequencer.h"
 #include "timeline/show_reset.h"
@@ -31,6 +32,9 @@ void IgnoreEvent(const SDL_Event&) {}
 int OpenBenchShow() {
     UseManualTickSource(kStartTick);
     bench.now = kStartTick;
+    DisplayOptions options = kDefaultDisplayOptions;
+    options.vsync = 0;  // frames as fast as they come: the cost of drawing is what is timed
+    ChooseDisplayOptions(options);
     const int code = OpenDisplay(IgnoreEvent, kWindowTitle, kDisplaySettings.width, kDisplaySettings.height,
                                  kDisplaySettings.colourBits, 0);
     if (code != 0) {
@@ -82,9 +86,7 @@ void DrawIntroFrame() {
 
 std::vector<unsigned char> ReadFrame() {
     std::vector<unsigned char> rgba(static_cast<size_t>(kDisplaySettings.width) * kDisplaySettings.height * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, kDisplaySettings.width, kDisplaySettings.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    ReadShowPicture(rgba.data());
     return rgba;
 }
 

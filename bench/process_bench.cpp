@@ -2,6 +2,9 @@
 //   quenmar_process_bench startup INTRO BARE STAMP_LIB RUNS
 //     exec to the first presented frame of the intro and of the bare program,
 //     alternating, under one Xvfb; prints the medians in ms.
+//   quenmar_process_bench active INTRO SECONDS [ARG...]
+//     CPU seconds the intro started with ARGs uses over SECONDS with the focus,
+//     on a 1920x1080 Xvfb screen.
 //   quenmar_process_bench inactive INTRO SECONDS
 //     CPU seconds the windowed intro uses over SECONDS while it has the focus,
 //     then over SECONDS after another window took it.
@@ -127,11 +130,43 @@ int Inactive(const std::string& intro, double seconds) {
     return 0;
 }
 
+// CPU seconds per second the intro uses over SECONDS with the focus, started
+// with `arguments` on a 1920x1080 screen, paced as it runs by default.
+int Active(const std::string& intro, double seconds, const std::vector<std::string>& arguments) {
+    const std::unique_ptr<XvfbSession> server = StartXvfb("1920x1080x24");
+    if (server == nullptr) return 1;
+    XvfbSession& x = *server;
+    std::vector<std::string> argv = {intro};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ChildProcess child = StartChild(argv, {x.displayVariable(), "SDL_AUDIODRIVER=dummy"});
+    const Window window = x.WaitForWindow("Quenmar#1 intro", 20);
+    if (window == 0) {
+        std::fprintf(stderr, "active: no window\n");
+        return 1;
+    }
+    Pause(2.0);  // past the start-up and the first texture uploads
+    const double cpu = CpuOver(child, seconds);
+    const bool running = ChildRunning(child);
+    x.SendKey(window, "Escape");
+    WaitForChild(child, 20);
+    if (!running) {
+        std::fprintf(stderr, "active: the intro ended early\n");
+        return 1;
+    }
+    std::printf("active seconds %.1f cpu_s %.3f\n", seconds, cpu);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 6 && std::strcmp(argv[1], "startup") == 0) return Startup(argv[2], argv[3], argv[4], std::atoi(argv[5]));
     if (argc == 4 && std::strcmp(argv[1], "inactive") == 0) return Inactive(argv[2], std::atof(argv[3]));
-    std::fprintf(stderr, "usage: %s startup INTRO BARE STAMP_LIB RUNS | inactive INTRO SECONDS\n", argv[0]);
+    if (argc >= 4 && std::strcmp(argv[1], "active") == 0) {
+        return Active(argv[2], std::atof(argv[3]), std::vector<std::string>(argv + 4, argv + argc));
+    }
+    std::fprintf(stderr,
+                 "usage: %s startup INTRO BARE STAMP_LIB RUNS | inactive INTRO SECONDS | active INTRO SECONDS [ARG...]\n",
+                 argv[0]);
     return 64;
 }

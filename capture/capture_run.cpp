@@ -13,12 +13,12 @@
 #include "capture/capture_outputs.h"
 #include "capture/fade.h"
 #include "capture/frame_pipeline.h"
-#include "capture/offscreen_target.h"
 #include "capture/progress.h"
 #include "capture/show_reset.h"
 #include "capture/stop_signals.h"
 #include "capture/video_encoder.h"
 #include "capture/wav_writer.h"
+#include "platform/offscreen_target.h"
 #include "timeline/tick_source.h"
 
 namespace {

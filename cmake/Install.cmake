@@ -22,7 +22,7 @@ install(FILES "${quenmar_generated_dir}/${QUENMAR_APP_ID}.metainfo.xml"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 install(FILES "${quenmar_generated_dir}/quenmar-intro.6"
         DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
-install(FILES "${quenmar_packaging_dir}/copyright"
+install(FILES "${quenmar_packaging_dir}/copyright" "${quenmar_packaging_dir}/changelog"
         DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 
 # Icons. The 256-pixel picture is the master; the smaller theme sizes are
@@ -92,10 +92,15 @@ set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
-set(CPACK_DEBIAN_PACKAGE_SECTION "games")
+# Not "games": it is watched, not played, and Debian keeps games' programs in
+# /usr/games, off many users' PATH. "video" is what it is: a real-time
+# audiovisual show that also renders itself to video files.
+set(CPACK_DEBIAN_PACKAGE_SECTION "video")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://vorlask.example/quenmar-intro/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Without a libdecor plugin a Wayland compositor that leaves decorations to
+# the program shows the window with no title bar.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-plugin-1-cairo")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ffmpeg")
 # Insists on dpkg-shlibdeps and compresses the manual page as Debian keeps it;
 # the plain install leaves the page as it is.

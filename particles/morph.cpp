@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "particles/billboard.h"
+#include "render/saved_state.h"
 
 namespace {
 
@@ -54,7 +55,8 @@ int DrawMorph(Morph* morph) {
     const bool sprites = morph->texture != 0;
     // Restores the current colour and texture coordinate, the texture binding and
     // the texture enable; blending and the depth test set by the sprites outlive it.
-    glPushAttrib(GL_CURRENT_BIT | GL_TEXTURE_BIT);
+    const SavedCurrent savedCurrent = SaveCurrent();
+    const SavedTexturing texturing = SaveTexturing();
     if (!sprites) {
         glDisable(GL_TEXTURE_2D);
         glBegin(GL_POINTS);
@@ -77,7 +79,8 @@ int DrawMorph(Morph* morph) {
         }
     }
     if (!sprites) glEnd();
-    glPopAttrib();
+    RestoreTexturing(texturing);
+    RestoreCurrent(savedCurrent);
     return morph->stepsTaken >= morph->stepCount ? 1 : 0;
 }
 

@@ -2,46 +2,62 @@
 
 #include <GL/gl.h>
 
-#include <cstring>
-
 #include "app/display_settings.h"
+#include "render/saved_state.h"
+#include "render/screen_space.h"
 
 namespace {
 
+constexpr uint32_t kGlyphCount = 128;
+constexpr uint32_t kFirstGlyphNumber = 1;
+
+// The glyph's cell on the sheet, as texture coordinates.
+struct GlyphQuad {
+    float s0, t0, s1, t1;
+};
+
 struct FontState {
     const FontSet* activeFont;
+    uint32_t glyphsBuilt;  // 0 until BuildFont, then 128
+    uint32_t textListBase;
+    GlyphQuad glyphs[kGlyphCount];
 };
 
 FontState font = {};
 
+// One 16 x 16 glyph at the pen, then the pen 12 units right: neighbouring
+// glyphs overlap, the letters being narrower than their cells.
+void DrawGlyph(const GlyphQuad& glyph) {
+    glBegin(GL_QUADS);  // counter-clockwise: the front face survives culling
+    glTexCoord2f(glyph.s0, glyph.t0);
+    glVertex2i(0, 0);
+    glTexCoord2f(glyph.s1, glyph.t0);
+    glVertex2i(16, 0);
+    glTexCoord2f(glyph.s1, glyph.t1);
+    glVertex2i(16, 16);
+    glTexCoord2f(glyph.s0, glyph.t1);
+    glVertex2i(0, 16);
+    glEnd();
+    glTranslatef(12.0f, 0.0f, 0.0f);
+}
+
 }  // namespace
 
-// Leaves the glyph sheet bound. Each list draws one 16 x 16 glyph and moves the
-// pen 12 units right: neighbouring glyphs overlap, the letters being narrower
-// than their cells.
+// Every sheet has the same 16 x 8 cells, so one table of quads serves every font.
+// Leaves the glyph sheet bound.
 int BuildFont(FontSet* set) {
     if (set == nullptr) return 1;
-    set->listBase = glGenLists(128);
+    set->listBase = kFirstGlyphNumber;
     glBindTexture(GL_TEXTURE_2D, set->texture);
-    for (uint32_t i = 0; i < 128; ++i) {
+    for (uint32_t i = 0; i < kGlyphCount; ++i) {
         const double column = i % 16, row = i / 16;
         const double s0 = column * 0.0625, s1 = s0 + 0.0625;
         // The sheet's rows were turned bottom-up, so its top row lies at t = 1.
         const double t1 = 1.0 - row * 0.125, t0 = t1 - 0.125;
-        glNewList(set->listBase + i, GL_COMPILE);
-        glBegin(GL_QUADS);  // counter-clockwise: the front face survives culling
-        glTexCoord2d(s0, t0);
-        glVertex2i(0, 0);
-        glTexCoord2d(s1, t0);
-        glVertex2i(16, 0);
-        glTexCoord2d(s1, t1);
-        glVertex2i(16, 16);
-        glTexCoord2d(s0, t1);
-        glVertex2i(0, 16);
-        glEnd();
-        glTranslated(12, 0, 0);
-        glEndList();
+        font.glyphs[i] = {static_cast<float>(s0), static_cast<float>(t0), static_cast<float>(s1),
+                          static_cast<float>(t1)};
     }
+    font.glyphsBuilt = kGlyphCount;
     return 0;
 }
 
@@ -49,32 +65,33 @@ void SetActiveFont(const FontSet* set) { font.activeFont = set; }
 
 const FontSet* ActiveFont() { return font.activeFont; }
 
-// Leaves the font's texture bound, the list base at listBase - 32 and the
-// modelview matrix selected; texturing, blending and colour are the caller's.
+uint32_t TextListBase() { return font.textListBase; }
+
+bool IsFontGlyph(const FontSet* set, uint32_t number) {
+    return set != nullptr && set->listBase != 0 && number - set->listBase < font.glyphsBuilt;
+}
+
+// Leaves the font's texture bound and the modelview matrix selected; texturing,
+// blending and colour are the caller's. The depth test is put back as it was.
 void PrintText(int32_t x, int32_t y, const char* text) {
     if (font.activeFont == nullptr || text == nullptr) return;
-    glPushAttrib(GL_DEPTH_BUFFER_BIT);
+    const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
     glDisable(GL_DEPTH_TEST);
     glBindTexture(GL_TEXTURE_2D, font.activeFont->texture);
 
     // Fixed display units, whatever the window or viewport.
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, kDisplaySettings.width, 0, kDisplaySettings.height, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    BeginScreenSpace(0, kDisplaySettings.width, 0, kDisplaySettings.height);
     glTranslated(x, y, 0);
 
-    // Signed bytes: codes below 32 and from 128 up name lists that do not exist,
-    // and so draw nothing and leave the pen where it is.
-    glListBase(font.activeFont->listBase - 32);
-    glCallLists(static_cast<GLsizei>(std::strlen(text)), GL_BYTE, text);
+    // Signed bytes, as a call of lists by GL_BYTE offsets: codes below 32 and
+    // from 128 up name no glyph, and so draw nothing and leave the pen where it is.
+    const uint32_t listBase = font.activeFont->listBase;
+    font.textListBase = listBase - 32;
+    for (const char* c = text; *c != '\0'; ++c) {
+        const uint32_t number = font.textListBase + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*c)));
+        if (IsFontGlyph(font.activeFont, number)) DrawGlyph(font.glyphs[number - listBase]);
+    }
 
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopAttrib();
+    EndScreenSpace();
+    RestoreCapability(GL_DEPTH_TEST, depthTest);
 }

@@ -2,15 +2,19 @@
 
 #include <GL/gl.h>
 
+#include "render/saved_state.h"
+#include "render/screen_space.h"
+
 void DrawScreenQuad(uint32_t texture, float u, float v) {
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
     const GLint w0 = viewport[2];
     const GLint h0 = viewport[3];
 
-    // Saves the current colour and the texture state; blending and the depth
-    // test are not in these groups, so what is set here outlives the call.
-    glPushAttrib(GL_TEXTURE_BIT | GL_CURRENT_BIT);
+    // The current colour and texture coordinate and the texture state are put
+    // back afterwards; blending and the depth test set here outlive the call.
+    const SavedCurrent current = SaveCurrent();
+    const SavedTexturing texturing = SaveTexturing();
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
@@ -20,13 +24,7 @@ void DrawScreenQuad(uint32_t texture, float u, float v) {
     // Right and top are the viewport's width and height themselves, as for the
     // screen bitmaps, so on the letterboxed view the lower part of the quad falls
     // below the viewport and only the texture's upper part shows.
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(viewport[0], w0, viewport[1], h0, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    BeginScreenSpace(viewport[0], w0, viewport[1], h0);
 
     // Counter-clockwise, so back-face culling keeps it.
     const float highU = 1.0f + u;
@@ -42,9 +40,7 @@ void DrawScreenQuad(uint32_t texture, float u, float v) {
     glVertex2i(0, h0);
     glEnd();
 
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopAttrib();
+    EndScreenSpace();
+    RestoreTexturing(texturing);
+    RestoreCurrent(current);
 }

@@ -171,5 +171,23 @@ else
   row "6. CPU inactive / active (5 s each, Xvfb)" "n/a" "0" "failed: see above"
 fi
 
+# 7. CPU while active and paced: the default fullscreen on a 1920x1080 screen
+# (Xvfb: no vsync, so the program paces itself to 60 Hz), against the 640x480
+# window paced the same way; the difference per frame is what the larger
+# present step (scaling the picture to 1440x1080) costs.
+echo "active, paced..." >&2
+full_line=$("$b/quenmar_process_bench" active "$intro_bin" 5 || true)
+window_line=$("$b/quenmar_process_bench" active "$intro_bin" 5 --windowed || true)
+if [ -n "$full_line" ] && [ -n "$window_line" ]; then
+  read -r _ _ secs _ full_cpu <<<"$full_line"
+  read -r _ _ _ _ window_cpu <<<"$window_line"
+  row "7. CPU s / s active, paced (1920x1080 full)" "$(calc %.3f "$full_cpu / $secs")" "<= 0.5" \
+    "$(met "$full_cpu / $secs <= 0.5") ($(calc '%.3f CPU s in %.0f s; 640x480 window %.3f CPU s' "$full_cpu, $secs, $window_cpu"))"
+  row "   present step at 1920x1080, per frame" "-" "-" \
+    "$(calc '%.3f ms CPU over the 640x480 window, at 60 frames a second' "($full_cpu - $window_cpu) / $secs / 60 * 1000")"
+else
+  row "7. CPU s / s active, paced (1920x1080 full)" "n/a" "<= 0.5" "failed: see above"
+fi
+
 printf '%-46s %-9s %-9s %s\n' "Figure" "Ratio" "Goal" "Result"
 printf '%s\n' "${rows[@]}"

@@ -16,7 +16,9 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libx11-dev libxfixes-dev
   # a real X server, window tools, picture and sound checks, install checks
   xvfb xauth x11-utils xfonts-base xdotool imagemagick sox
-  desktop-file-utils appstream man-db dpkg-dev file
+  desktop-file-utils appstream man-db dpkg-dev file lintian
+  # the Wayland window tests: weston nested in Xvfb, libdecor's title bars
+  weston libdecor-0-plugin-1-cairo
   valgrind clang-14  # memcheck over the show and the fuzz targets
 )
 

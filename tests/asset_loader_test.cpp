@@ -63,8 +63,8 @@ TEST_F(AssetLoaderTest, LoadsEveryAsset) {
     ASSERT_EQ(LoadAssets(), 0);
     EXPECT_EQ(ActiveFont(), &assets.textFont);
     ExpectTextureSize(assets.textFont.texture, 256, 128);
-    EXPECT_TRUE(glIsList(assets.textFont.listBase));
-    EXPECT_TRUE(glIsList(assets.textFont.listBase + 127));
+    EXPECT_TRUE(IsFontGlyph(&assets.textFont, assets.textFont.listBase));
+    EXPECT_TRUE(IsFontGlyph(&assets.textFont, assets.textFont.listBase + 127));
     ExpectTextureSize(assets.particleTexture, 64, 64);
     ExpectTextureSize(assets.backgroundTexture, 512, 256);
     EXPECT_NE(assets.particleTexture, assets.backgroundTexture);
@@ -106,7 +106,7 @@ TEST_F(AssetLoaderTest, StopsAtTheFirstPictureThatFails) {
         EXPECT_EQ(ActiveFont() == &assets.textFont, c.font);
         EXPECT_EQ(assets.textFont.texture != 0, c.font);
         if (c.font) {
-            EXPECT_TRUE(glIsList(assets.textFont.listBase));
+            EXPECT_TRUE(IsFontGlyph(&assets.textFont, assets.textFont.listBase));
         }
         EXPECT_EQ(assets.particleTexture != 0, c.particle);
         EXPECT_EQ(assets.backgroundTexture != 0, c.background);

@@ -9,7 +9,7 @@
 
 #include "app/view.h"
 #include "capture/capture_options.h"
-#include "capture/offscreen_target.h"
+#include "platform/offscreen_target.h"
 #include "capture/show_reset.h"
 #include "support/capture_files.h"
 #include "support/gl_test_context.h"

@@ -1,5 +1,7 @@
 // The capture as a user runs it: the real program, its files and exit codes.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -171,7 +173,8 @@ TEST(CaptureRun, BadInputGivesItsExitCodeAndNoFiles) {
         EXPECT_EQ(run.exitCode, c.exitCode) << joined << "\n" << run.errorText;
         EXPECT_NE(run.errorText.find("quenmar-intro: "), std::string::npos) << joined << ": a clear message";
         if (c.exitCode == 64) {
-            EXPECT_NE(run.errorText.find("Usage:"), std::string::npos) << joined;
+            EXPECT_NE(run.errorText.find("quenmar-intro --help"), std::string::npos) << joined << ": points at --help";
+            EXPECT_EQ(std::count(run.errorText.begin(), run.errorText.end(), '\n'), 1) << joined << ": one line";
         }
         EXPECT_EQ(ListDirectory(tmp.path), before) << joined << ": nothing left behind";
     }

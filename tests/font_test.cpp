@@ -42,18 +42,12 @@ class FontTest : public GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        // Lists left by other tests in this context would answer the codes
-        // that must name no list.
-        for (GLuint id = 1; id < 8192; ++id) {
-            if (glIsList(id)) glDeleteLists(id, 1);
-        }
         font = {0, MakeCellTexture()};
         ASSERT_EQ(BuildFont(&font), 0);
         SetActiveFont(&font);
     }
     void TearDown() override {
         SetActiveFont(nullptr);
-        glDeleteLists(font.listBase, 128);
         glDeleteTextures(1, &font.texture);
     }
     FontSet font = {};
@@ -180,8 +174,7 @@ TEST_F(FontTest, PrintTextLeavesTheFontBoundAndTheListBaseSet) {
     GLint value = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);
     EXPECT_EQ(static_cast<uint32_t>(value), font.texture);
-    glGetIntegerv(GL_LIST_BASE, &value);
-    EXPECT_EQ(static_cast<uint32_t>(value), font.listBase - 32);
+    EXPECT_EQ(TextListBase(), font.listBase - 32);
     glGetIntegerv(GL_MATRIX_MODE, &value);
     EXPECT_EQ(value, GL_MODELVIEW);
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
@@ -205,7 +198,7 @@ TEST_F(FontTest, NothingHappensWithoutAnActiveFontOrText) {
     SetActiveFont(nullptr);
     EXPECT_EQ(ActiveFont(), nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);
-    glListBase(5);
+    const uint32_t listBase = TextListBase();
     glMatrixMode(GL_PROJECTION);
     PrintText(100, 50, "AB");
     GLint value = 0;
@@ -214,19 +207,33 @@ TEST_F(FontTest, NothingHappensWithoutAnActiveFontOrText) {
     glMatrixMode(GL_MODELVIEW);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);
     EXPECT_EQ(value, 0);
-    glGetIntegerv(GL_LIST_BASE, &value);
-    EXPECT_EQ(value, 5);
+    EXPECT_EQ(TextListBase(), listBase);
     EXPECT_EQ(CountLitPixels(ReadFrame()), 0);
 }
 
-TEST_F(FontTest, BuildFontCompilesOneListPerGlyphAndRefusesANullRecord) {
-    for (uint32_t i = 0; i < 128; ++i) EXPECT_TRUE(glIsList(font.listBase + i)) << i;
-    const GLuint before = glGenLists(1);
+TEST_F(FontTest, BuildFontMakesOneGlyphPerCellAndRefusesANullRecord) {
+    EXPECT_NE(font.listBase, 0u);
+    for (uint32_t i = 0; i < 128; ++i) EXPECT_TRUE(IsFontGlyph(&font, font.listBase + i)) << i;
+    EXPECT_FALSE(IsFontGlyph(&font, font.listBase + 128));
+    EXPECT_FALSE(IsFontGlyph(&font, font.listBase - 1));
+    const FontSet unbuilt = {0, font.texture};
+    EXPECT_FALSE(IsFontGlyph(&unbuilt, 0));
+    EXPECT_FALSE(IsFontGlyph(&unbuilt, 1));
+
+    PrintText(100, 50, "AB");
+    const std::vector<unsigned char> before = ReadFrame();
     EXPECT_EQ(BuildFont(nullptr), 1);
-    const GLuint after = glGenLists(1);
-    EXPECT_EQ(after, before + 1);  // no lists were taken in between
-    glDeleteLists(before, 1);
-    glDeleteLists(after, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    PrintText(100, 50, "AB");
+    EXPECT_EQ(ReadFrame(), before);  // the glyphs are as they were
+}
+
+TEST_F(FontTest, AFontThatWasNeverBuiltDrawsNothing) {
+    const FontSet unbuilt = {0, font.texture};
+    SetActiveFont(&unbuilt);
+    PrintText(100, 50, "AB");
+    EXPECT_EQ(CountLitPixels(ReadFrame()), 0);
+    EXPECT_TRUE(FeedbackOf("AB").empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "assets/asset_loader.h"
+#include "assets/pixel_image.h"
 #include "particles/morph.h"
 #include "render/screen_quad.h"
 #include "support/gl_feedback.h"
@@ -104,10 +105,12 @@ TEST_F(LogoSceneTest, FallingHalfDrawsBackgroundLogoParticlesThenFlash) {
     // sprites.)
     while (Advance() < 3500) Frame();
     const size_t quadPolygons = CaptureFeedback([] { DrawScreenQuad(assets.backgroundTexture, 0.0f, 0.0f); }).size();
+    const size_t logoPolygons = CaptureFeedback([] { DrawBitmap(&assets.sceneLogo, 380, 170, 256, 128); }).size();
+    ASSERT_GT(logoPolygons, 0u);
     const std::vector<AlphaRun> runs = AlphaRunsOf(CaptureFeedback([this] { Frame(); }));
     ASSERT_EQ(runs.size(), 3u);
-    EXPECT_EQ(runs[0].alpha, 1.0f);  // the extra layer, clamped, and the background
-    EXPECT_EQ(static_cast<size_t>(runs[0].polygons), 2 * quadPolygons);
+    EXPECT_EQ(runs[0].alpha, 1.0f);  // the extra layer, clamped, the scene logo and the background
+    EXPECT_EQ(static_cast<size_t>(runs[0].polygons), 2 * quadPolygons + logoPolygons);
     EXPECT_EQ(runs[1].alpha, 0.5f);  // the sprites
     EXPECT_FLOAT_EQ(runs[2].alpha, 0.3f);  // the flash on top
 

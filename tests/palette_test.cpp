@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/palette.h"
+#include "platform/palette.h"
 
 namespace {
 

@@ -1,11 +1,14 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "assets/pixel_image.h"
+#include "support/gl_feedback.h"
 #include "support/gl_test_context.h"
 #include "support/pixels.h"
 
@@ -81,17 +84,29 @@ TEST_F(GlTest, CreateTextureMakesAThreeComponentLinearTexture) {
 
 TEST_F(GlTest, DrawBitmapPlacesAndScalesTheCreditsLogo) {
     PixelImage logo = MakeTwoToneImage(256, 128);
+    // The lower-left corner at window (110, 72 + 120 * 336 / 264 = 224.73),
+    // rounded to a pixel as a pixel rectangle's is; 450 x 150 pixels, the
+    // zoom 450 / 256 = 1.7578125 across and 150 / 128 = 1.171875 up; the
+    // whole picture once.
+    const auto drawn = CaptureFeedback([&] { DrawBitmap(&logo, 110, 120, 450, 150); });
+    ASSERT_FALSE(drawn.empty());
+    float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+    for (const FeedbackPrimitive& p : drawn) {
+        for (const FeedbackVertex& v : p.vertices) {
+            left = std::min(left, v.x);
+            right = std::max(right, v.x);
+            bottom = std::min(bottom, v.y);
+            top = std::max(top, v.y);
+            EXPECT_EQ(v.s, v.x > 300.0f ? 1.0f : 0.0f);
+            EXPECT_EQ(v.t, v.y > 300.0f ? 1.0f : 0.0f);
+            EXPECT_EQ(v.a, 1.0f);
+        }
+    }
+    EXPECT_EQ(left, 110.0f);
+    EXPECT_EQ(right, 110.0f + 256 * 1.7578125f);
+    EXPECT_EQ(bottom, 225.0f);
+    EXPECT_EQ(top, 225.0f + 128 * 1.171875f);
     DrawBitmap(&logo, 110, 120, 450, 150);
-
-    GLfloat zoom = 0;
-    glGetFloatv(GL_ZOOM_X, &zoom);
-    EXPECT_EQ(zoom, 1.7578125f);
-    glGetFloatv(GL_ZOOM_Y, &zoom);
-    EXPECT_EQ(zoom, 1.171875f);
-    GLfloat raster[4] = {};
-    glGetFloatv(GL_CURRENT_RASTER_POSITION, raster);
-    EXPECT_NEAR(raster[0], 110.0f, 1e-3f);
-    EXPECT_NEAR(raster[1], 72.0f + 120.0f * 336.0f / 264.0f, 1e-3f);  // 224.73
 
     // Window rows 225 to 374 and columns 110 to 559; bottom row of the image first.
     struct Probe {
@@ -117,11 +132,10 @@ TEST_F(GlTest, DrawBitmapPlacesAndScalesTheCreditsLogo) {
 
 TEST_F(GlTest, DrawBitmapRestoresWhatItSavesAndLeavesTheDefaultsItSets) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 7);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 2);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 3);
     glEnable(GL_DEPTH_TEST);
     glBindTexture(GL_TEXTURE_2D, 0);
+    glColor4f(0.25f, 0.5f, 0.75f, 0.125f);
+    glTexCoord2f(0.375f, 0.625f);
     glMatrixMode(GL_PROJECTION);
     GLdouble before[16];
     glGetDoublev(GL_PROJECTION_MATRIX, before);
@@ -135,14 +149,23 @@ TEST_F(GlTest, DrawBitmapRestoresWhatItSavesAndLeavesTheDefaultsItSets) {
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
     GLint value = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);
+    EXPECT_EQ(value, 0);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const GLint letterbox[4] = {0, 72, 640, 336};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(viewport[i], letterbox[i]);
+    GLfloat current[4] = {};
+    glGetFloatv(GL_CURRENT_COLOR, current);
+    const GLfloat colour[4] = {0.25f, 0.5f, 0.75f, 0.125f};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(current[i], colour[i]);
+    glGetFloatv(GL_CURRENT_TEXTURE_COORDS, current);
+    EXPECT_EQ(current[0], 0.375f);
+    EXPECT_EQ(current[1], 0.625f);
     glGetIntegerv(GL_MATRIX_MODE, &value);
     EXPECT_EQ(value, GL_MODELVIEW);
-    const GLenum unpack[] = {GL_UNPACK_ALIGNMENT, GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS};
-    const GLint defaults[] = {4, 0, 0, 0};
-    for (int i = 0; i < 4; ++i) {
-        glGetIntegerv(unpack[i], &value);
-        EXPECT_EQ(value, defaults[i]);
-    }
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &value);
+    EXPECT_EQ(value, 4);
     GLdouble after[16];
     glGetDoublev(GL_PROJECTION_MATRIX, after);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(after[i], before[i]);
@@ -150,7 +173,10 @@ TEST_F(GlTest, DrawBitmapRestoresWhatItSavesAndLeavesTheDefaultsItSets) {
     EXPECT_EQ(value, projectionDepth);
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &value);
     EXPECT_EQ(value, modelviewDepth);
-    EXPECT_FALSE(IsBlack(ReadPixel(20, 72 + 20)));
+    // Drawn at full strength whatever the current colour.
+    const Rgb lit = ReadPixel(20, 72 + 20);
+    EXPECT_EQ(lit.r, 255);
+    EXPECT_EQ(lit.g, 0);
     glDisable(GL_DEPTH_TEST);
     std::free(image.pixels);
 }
@@ -187,6 +213,112 @@ TEST_F(GlTest, DrawBitmapReachesPastTheViewportTop) {
     EXPECT_TRUE(IsBlack(ReadPixel(379, 300)));
     EXPECT_FALSE(IsBlack(ReadPixel(380, 300)));
     std::free(logo.pixels);
+}
+
+}  // namespace
+
+namespace {
+
+// A picture in which every texel differs from its neighbours, so a pixel taken
+// from the wrong texel shows.
+PixelImage MakeNoiseImage(int width, int height) {
+    auto* rgb = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(width * height * 3)));
+    uint32_t state = 12345;
+    for (int i = 0; i < width * height * 3; ++i) {
+        state = state * 1103515245u + 12345u;
+        rgb[i] = static_cast<unsigned char>(state >> 16);
+    }
+    return {width, height, rgb};
+}
+
+// The pixel rectangle a zoomed glDrawPixels draws at the same place, as the
+// bitmaps were once drawn.
+void DrawPixelsReference(const PixelImage* image, int x, int y, int width, int height) {
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glPushAttrib(GL_TEXTURE_BIT | GL_DEPTH_BUFFER_BIT | GL_PIXEL_MODE_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(viewport[0], viewport[2], viewport[1], viewport[3], -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glPixelZoom(static_cast<float>(width) / static_cast<float>(image->width),
+                static_cast<float>(height) / static_cast<float>(image->height));
+    glRasterPos2i(x + viewport[0], y + viewport[1]);
+    glDrawPixels(image->width, image->height, GL_RGB, GL_UNSIGNED_BYTE, image->pixels);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
+}
+
+// Whether pixel centre `pixel` lies exactly on an edge between two texels of a
+// row of `texels` stretched over `size` pixels from `start`: there GL leaves it
+// to the implementation which of the two is taken.
+bool OnTexelEdge(int pixel, long start, int texels, int size) {
+    const long twice = (2L * pixel + 1 - 2L * start) * texels;
+    return twice % (2L * std::abs(size)) == 0;
+}
+
+TEST_F(GlTest, DrawBitmapCoversExactlyThePixelsOfAZoomedPixelRectangle) {
+    struct Case {
+        int imageWidth, imageHeight, x, y, width, height;
+        bool identical;  // every pixel, the edge cases between texels included
+    };
+    const Case cases[] = {
+        {256, 128, 110, 120, 450, 150, true},  // the credits logo
+        {256, 128, 380, 170, 256, 128, true},  // the scene logo, past the viewport's top
+        {64, 64, 0, 0, 64, 64, true},          {64, 32, 3, 7, 100, 33, true},
+        {64, 32, 560, 132, 200, 90, true},     {64, 64, 320, 100, -64, 64, true},
+        {64, 64, 320, 100, 64, -64, true},     {64, 64, 640, 264, 64, 64, true},  // off the window
+        {4, 4, 20, 132, 5, 3, false},          {64, 32, 600, 250, 200, 90, false},
+        {4, 4, 17, 19, 5, 3, false},           {16, 16, 200, 200, 48, 80, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.imageWidth << "x" << c.imageHeight << " at " << c.x << "," << c.y
+                                        << " size " << c.width << "x" << c.height);
+        PixelImage image = MakeNoiseImage(c.imageWidth, c.imageHeight);
+        glClear(GL_COLOR_BUFFER_BIT);
+        DrawPixelsReference(&image, c.x, c.y, c.width, c.height);
+        const std::vector<unsigned char> reference = ReadFrame();
+        glClear(GL_COLOR_BUFFER_BIT);
+        DrawBitmap(&image, c.x, c.y, c.width, c.height);
+        const std::vector<unsigned char> drawn = ReadFrame();
+        EXPECT_EQ(CountLitPixels(drawn), CountLitPixels(reference));
+        // The corner as the raster position puts it on the letterboxed view.
+        const long left = c.x, bottom = std::lround(72 + c.y * 336.0 / 264.0);
+        int differing = 0, offEdge = 0;
+        for (size_t i = 0; i < drawn.size(); i += 3) {
+            if (std::memcmp(&drawn[i], &reference[i], 3) == 0) continue;
+            ++differing;
+            const int px = static_cast<int>((i / 3) % 640), py = static_cast<int>((i / 3) / 640);
+            if (!OnTexelEdge(px, left, c.imageWidth, c.width) && !OnTexelEdge(py, bottom, c.imageHeight, c.height)) {
+                ++offEdge;
+            }
+        }
+        if (c.identical) {
+            EXPECT_EQ(differing, 0);
+        }
+        EXPECT_EQ(offEdge, 0) << differing << " pixels differ";
+        std::free(image.pixels);
+    }
+}
+
+TEST_F(GlTest, DrawBitmapAddsAtFullStrengthUnderSourceAlphaBlending) {
+    PixelImage image = MakeTwoToneImage(64, 64);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glColor4f(1.0f, 8.0f, 8.0f, 0.5f);  // the sprites' colour, which the scene logo follows
+    DrawBitmap(&image, 10, 10, 64, 64);
+    EXPECT_EQ(ReadPixel(20, 72 + 20).r, 255);
+    EXPECT_EQ(ReadPixel(20, 72 + 60).g, 255);
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    std::free(image.pixels);
 }
 
 }  // namespace

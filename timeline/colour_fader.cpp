@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include "render/saved_state.h"
+
 namespace {
 
 constexpr uint32_t kStepInterval = 40;
@@ -53,9 +55,10 @@ int DrawFader(ColourFader* fader, void (*content)()) {
     }
 
     glPushMatrix();
-    // Saves the current colour and the texture state, the 2D enable included;
-    // depth writes, blending and the shade model set below outlive the call.
-    glPushAttrib(GL_CURRENT_BIT | GL_TEXTURE_BIT);
+    // The current colour and the texture state, the 2D enable included, are put
+    // back; depth writes, blending and the shade model set below outlive the call.
+    const SavedCurrent current = SaveCurrent();
+    const SavedTexturing texturing = SaveTexturing();
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
@@ -75,7 +78,8 @@ int DrawFader(ColourFader* fader, void (*content)()) {
         glEnd();
     }
     glDepthMask(GL_TRUE);
-    glPopAttrib();
+    RestoreTexturing(texturing);
+    RestoreCurrent(current);
     glPopMatrix();
     return 0;
 }

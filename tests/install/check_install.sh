@@ -45,6 +45,7 @@ expected_files() {
   {
     echo "bin/quenmar-intro"
     echo "share/applications/$app_id.desktop"
+    echo "share/doc/quenmar-intro/changelog$man_suffix"
     echo "share/doc/quenmar-intro/copyright"
     for size in $icon_sizes; do
       echo "share/icons/hicolor/${size}x${size}/apps/$app_id.png"
@@ -128,6 +129,10 @@ check_desktop() {
   done
   [ "$(desktop_key "$entry" Type)" = Application ] || fail "the desktop entry is not an Application"
   [ "$(desktop_key "$entry" Terminal)" = false ] || fail "the desktop entry asks for a terminal"
+  # The window's class (X11) / app id (Wayland) is the entry's id; saying so
+  # lets docks match the running window with the entry.
+  [ "$(desktop_key "$entry" StartupWMClass)" = "$app_id" ] || fail "StartupWMClass is not $app_id"
+  grep -q 'https://[^ ]*\.example' "$entry" && fail "the desktop entry holds a placeholder address"
 
   local program
   program=$(desktop_key "$entry" Exec | awk '{ print $1 }')
@@ -151,7 +156,8 @@ check_metainfo() {
   local dest metainfo
   dest=$(install_tree /usr)
   metainfo="$dest/usr/share/metainfo/$app_id.metainfo.xml"
-  appstreamcli validate --no-net "$metainfo" >"$work/validate" 2>&1 ||
+  grep -q 'https://[^ ]*\.example' "$metainfo" && fail "the metainfo holds a placeholder address"
+  appstreamcli validate --pedantic --no-net "$metainfo" >"$work/validate" 2>&1 ||
     { cat "$work/validate" >&2; fail "appstreamcli does not accept the metainfo"; }
   # The tree check also finds the desktop entry that the launchable names.
   appstreamcli validate-tree --no-net "$dest/usr" >"$work/validate" 2>&1 ||
@@ -164,7 +170,10 @@ check_metainfo() {
   grep -q '<metadata_license>CC0-1.0</metadata_license>' "$metainfo" || fail "the metadata licence is not CC0-1.0"
   grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the project licence is not MIT"
   grep -q '<content_rating type="oars-1.1"' "$metainfo" || fail "the metainfo has no content rating"
-  grep -q '<screenshot type="default">' "$metainfo" || fail "the metainfo has no default screenshot"
+  # No screenshot until there is a real address for one: AppStream takes
+  # none from a local file.
+  grep -q '<screenshot' "$metainfo" && fail "the metainfo names a screenshot with no real address"
+  return 0
 }
 
 check_manpage() {
@@ -238,7 +247,9 @@ check_deb() {
   field() { dpkg-deb --field "$deb" "$1"; }
   [ "$(field Package)" = quenmar-intro ] || fail "the package is called '$(field Package)'"
   [ "$(field Version)" = "$version" ] || fail "the package version is '$(field Version)', not $version"
-  [ "$(field Section)" = games ] || fail "the package section is '$(field Section)', not games"
+  # Not games: Debian keeps games' programs in /usr/games, and this one is watched.
+  [ "$(field Section)" = video ] || fail "the package section is '$(field Section)', not video"
+  dpkg-deb --field "$deb" | grep -q 'https://[^ ]*\.example' && fail "the package's fields hold a placeholder address"
   field Maintainer | grep -qE '^[^<]+ <[^>]+@[^>]+>$' || fail "the maintainer '$(field Maintainer)' has no address"
   [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "the package is for '$(field Architecture)'"
 
@@ -259,6 +270,15 @@ check_deb() {
   list_files "$work/unpacked" >"$work/actual"
   compare_lists "the package" "$work/expected" "$work/actual"
   gzip -t "$work/unpacked/usr/share/man/man6/quenmar-intro.6.gz" || fail "the packaged manual page is not gzip"
+  gzip -t "$work/unpacked/usr/share/doc/quenmar-intro/changelog.gz" || fail "the packaged changelog is not gzip"
+  # Debian's own checker finds no error in the package.
+  if command -v lintian >/dev/null; then
+    lintian --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || true
+    if grep -q '^E: ' "$work/lintian"; then
+      cat "$work/lintian" >&2
+      fail "lintian reports errors in the package"
+    fi
+  fi
   local binary="$work/unpacked/usr/bin/quenmar-intro"
   file -b "$binary" | grep -q ', stripped' || fail "the packaged program is not stripped"
 

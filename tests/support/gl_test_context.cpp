@@ -4,30 +4,11 @@
 #include <SDL.h>
 
 #include "app/view.h"
-
-namespace {
-
-SDL_Window* window = nullptr;
-SDL_GLContext context = nullptr;
-
-}  // namespace
+#include "platform/offscreen_target.h"
 
 bool EnsureGlContext() {
-    if (context != nullptr) return SDL_GL_MakeCurrent(window, context) == 0;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-    window = SDL_CreateWindow("tests", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (window == nullptr) return false;
-    context = SDL_GL_CreateContext(window);
-    if (context == nullptr) return false;
-    return SDL_GL_MakeCurrent(window, context) == 0;
+    if (OffscreenTargetOpen()) return UseOffscreenTarget() == 0;
+    return OpenOffscreenTarget(640, 480) == 0;
 }
 
 void GlTest::SetUp() {

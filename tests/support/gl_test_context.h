@@ -1,5 +1,6 @@
-// One headless OpenGL 1.x context for the whole test program: SDL's offscreen
-// video driver over Mesa, a 640x480 surface, no X server needed.
+// One headless OpenGL 1.x context for the whole test program: the program's
+// own offscreen target (SDL's offscreen video driver over Mesa), drawing into
+// the show's 640x480 picture as the capture and the live display do.
 #pragma once
 
 #include <gtest/gtest.h>

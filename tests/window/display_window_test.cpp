@@ -51,12 +51,19 @@ double CpuOver(const ChildProcess& child, double seconds) {
 
 enum class CloseBy { kEscape, kF12, kWindowManager };
 
-class FullscreenCloseTest : public ::testing::TestWithParam<CloseBy> {};
+// The default (desktop fullscreen) and --mode-switch on a 640x480 screen,
+// each closed every way there is.
+struct FullscreenCase {
+    bool modeSwitch;
+    CloseBy closeBy;
+};
+
+class FullscreenCloseTest : public ::testing::TestWithParam<FullscreenCase> {};
 
 TEST_P(FullscreenCloseTest, CoversTheScreenPresentsFramesAndEndsWithZero) {
     XvfbSession x("640x480x16");
     ASSERT_TRUE(x.ok());
-    ChildProcess intro = StartIntro(x);
+    ChildProcess intro = GetParam().modeSwitch ? StartIntro(x, {"--mode-switch"}) : StartIntro(x);
     const Window window = x.WaitForWindow(kTitle, 20);
     ASSERT_NE(window, 0u) << ReadWholeFile(intro.stderrPath);
     const WindowGeometry g = x.Geometry(window);
@@ -64,10 +71,15 @@ TEST_P(FullscreenCloseTest, CoversTheScreenPresentsFramesAndEndsWithZero) {
     EXPECT_EQ(g.y, 0);
     EXPECT_EQ(g.width, 640);
     EXPECT_EQ(g.height, 480);
-    EXPECT_TRUE(x.HasWindowState(window, "_NET_WM_STATE_ABOVE")) << "topmost";
+    if (GetParam().modeSwitch) {
+        EXPECT_TRUE(x.HasWindowState(window, "_NET_WM_STATE_ABOVE")) << "topmost over the switched mode";
+    } else {
+        // Alt+Tab and other windows work as on any desktop fullscreen window.
+        EXPECT_FALSE(x.HasWindowState(window, "_NET_WM_STATE_ABOVE")) << "not forced on top";
+    }
     EXPECT_TRUE(WaitForCreditsLogo(x, 20));
 
-    switch (GetParam()) {
+    switch (GetParam().closeBy) {
         case CloseBy::kEscape: ASSERT_TRUE(x.SendKey(window, "Escape")); break;
         case CloseBy::kF12: ASSERT_TRUE(x.SendKey(window, "F12")); break;
         case CloseBy::kWindowManager: x.SendDeleteWindow(window); break;
@@ -77,7 +89,10 @@ TEST_P(FullscreenCloseTest, CoversTheScreenPresentsFramesAndEndsWithZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachWayOut, FullscreenCloseTest,
-                         ::testing::Values(CloseBy::kEscape, CloseBy::kF12, CloseBy::kWindowManager));
+                         ::testing::Values(FullscreenCase{false, CloseBy::kEscape}, FullscreenCase{false, CloseBy::kF12},
+                                           FullscreenCase{false, CloseBy::kWindowManager},
+                                           FullscreenCase{true, CloseBy::kEscape}, FullscreenCase{true, CloseBy::kF12},
+                                           FullscreenCase{true, CloseBy::kWindowManager}));
 
 TEST(DisplayWindowTest, OtherKeysDoNothing) {
     XvfbSession x("640x480x16");
@@ -92,14 +107,14 @@ TEST(DisplayWindowTest, OtherKeysDoNothing) {
     EXPECT_EQ(WaitForChild(intro, 20), 0);
 }
 
-TEST(DisplayWindowTest, ScreenWithoutThe640x480ModeShowsTheBoxThenEndsWithOne) {
+TEST(DisplayWindowTest, ModeSwitchOnAScreenWithoutThe640x480ModeShowsTheBoxThenEndsWithOne) {
     XvfbSession x("1280x1024x24");
     ASSERT_TRUE(x.ok());
-    ChildProcess intro = StartIntro(x);
+    ChildProcess intro = StartIntro(x, {"--mode-switch"});
     const Window box = x.WaitForWindow("Error", 20);
     ASSERT_NE(box, 0u) << ReadWholeFile(intro.stderrPath);
     EXPECT_EQ(x.WaitForWindow(kTitle, 0), 0u) << "no intro window is made";
-    EXPECT_NE(ReadWholeFile(intro.stderrPath).find("quenmar-intro: Couldn't set unsupported mode\n"),
+    EXPECT_NE(ReadWholeFile(intro.stderrPath).find("quenmar-intro: Couldn't set unsupported mode: "),
               std::string::npos);
     Pause(0.5);
     EXPECT_TRUE(ChildRunning(intro)) << "the program waits until the box is dismissed";
@@ -107,7 +122,7 @@ TEST(DisplayWindowTest, ScreenWithoutThe640x480ModeShowsTheBoxThenEndsWithOne) {
     EXPECT_EQ(WaitForChild(intro, 20), 1);
 }
 
-TEST(DisplayWindowTest, WindowedOpensACaptionedFixedSizeWindowOnAnyScreen) {
+TEST(DisplayWindowTest, WindowedOpensACaptionedResizableWindowOnAnyScreen) {
     XvfbSession x("1280x1024x24");
     ASSERT_TRUE(x.ok());
     ChildProcess intro = StartIntro(x, {"--windowed"});
@@ -118,11 +133,10 @@ TEST(DisplayWindowTest, WindowedOpensACaptionedFixedSizeWindowOnAnyScreen) {
     EXPECT_EQ(g.height, 480);
 
     EXPECT_FALSE(x.DecorationsOff(window)) << "captioned";
-    // Not resizable: minimum and maximum size are both 640x480.
-    EXPECT_EQ(x.MinimumSize(window).width, 640);
-    EXPECT_EQ(x.MinimumSize(window).height, 480);
-    EXPECT_EQ(x.MaximumSize(window).width, 640);
-    EXPECT_EQ(x.MaximumSize(window).height, 480);
+    // Resizable: no maximum size holds it at 640x480.
+    const WindowGeometry most = x.MaximumSize(window);
+    EXPECT_TRUE(most.width == 0 || most.width > 640) << most.width;
+    EXPECT_TRUE(most.height == 0 || most.height > 480) << most.height;
 
     x.SendDeleteWindow(window);
     EXPECT_EQ(WaitForChild(intro, 20), 0);
@@ -133,7 +147,8 @@ TEST(DisplayWindowTest, WindowedOpensACaptionedFixedSizeWindowOnAnyScreen) {
 TEST(DisplayWindowTest, LosingTheFocusStopsDrawingAndShowsTheCursor) {
     XvfbSession x("1280x1024x24");
     ASSERT_TRUE(x.ok());
-    ChildProcess intro = StartIntro(x, {"--windowed"});
+    // Unpaced, so that drawing shows plainly in the processor time.
+    ChildProcess intro = StartIntro(x, {"--windowed", "--no-vsync"});
     const Window window = x.WaitForWindow(kTitle, 20);
     ASSERT_NE(window, 0u);
     const WindowGeometry g = x.Geometry(window);

@@ -211,7 +211,10 @@ TEST_P(NoDisplayTest, Code255OnStandardErrorAndExitOne) {
     ChildProcess intro = StartChild(argv, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy",
                                            "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
     EXPECT_EQ(WaitForChild(intro, 20), 1);
-    EXPECT_NE(ReadWholeFile(intro.stderrPath).find("quenmar-intro: Couldn't register window class\n"),
+    // The box's text, then the cause and what to do.
+    EXPECT_NE(ReadWholeFile(intro.stderrPath)
+                  .find("quenmar-intro: Couldn't register window class: no display could be opened (DISPLAY is not "
+                        "set); to record the show without a display use --capture DIR or --video FILE\n"),
               std::string::npos)
         << ReadWholeFile(intro.stderrPath);
 }

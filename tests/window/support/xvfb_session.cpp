@@ -5,68 +5,55 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <thread>
 
 namespace {
 
-// Built by appending: GCC 12 warns falsely (-Wrestrict) on literal + string at -O3.
-std::string LockPath(int number) {
-    return std::string("/tmp/.X").append(std::to_string(number)).append("-lock");
-}
-
-
 int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
 
-// The pid in the server's lock file. Two sessions that tried the same number
-// at once both connect to the one server that won; only the winner owns it.
-pid_t LockOwner(int number) {
-    std::ifstream lock(LockPath(number));
-    long pid = -1;
-    lock >> pid;
-    return static_cast<pid_t>(pid);
-}
-
-// Free, or held by a server that was killed before it could clean up: Xvfb
-// takes over such a stale lock and socket itself.
-bool DisplayNumberFree(int number) {
-    if (!std::filesystem::exists(LockPath(number))) {
-        return !std::filesystem::exists(std::string("/tmp/.X11-unix/X").append(std::to_string(number)));
+// The display number Xvfb writes to the pipe once it listens, or "" when it
+// writes none within `seconds`.
+std::string ReadDisplayNumber(int fd, double seconds) {
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd ready = {fd, POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0) continue;
+        char c = 0;
+        if (read(fd, &c, 1) != 1) break;  // the server ended
+        if (c == '\n') return number;
+        number.push_back(c);
     }
-    const pid_t owner = LockOwner(number);
-    return owner > 0 && kill(owner, 0) != 0 && errno == ESRCH;
+    return "";
 }
 
 }  // namespace
 
 XvfbSession::XvfbSession(const std::string& screen) {
     XSetErrorHandler(IgnoreXErrors);
-    // Spread the numbers by process so that test programs running side by side
-    // rarely try the same one.
-    const int first = 200 + static_cast<int>(getpid() % 400);
-    for (int attempt = 0; attempt < 40 && display_ == nullptr; ++attempt) {
-        const int number = first + attempt * 7;
-        if (!DisplayNumberFree(number)) continue;
-        name_ = std::string(":").append(std::to_string(number));
-        server_ = StartChild({"Xvfb", name_, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (display_ == nullptr && std::chrono::steady_clock::now() < deadline && ChildRunning(server_)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            display_ = XOpenDisplay(name_.c_str());
-        }
-        if (display_ != nullptr && LockOwner(number) != server_.pid) {
-            XCloseDisplay(display_);
-            display_ = nullptr;
-        }
-        if (display_ == nullptr) server_ = ChildProcess();
+    // Xvfb picks a free display number itself and writes it to the pipe: no
+    // guessing at numbers another test's server may be taking at that moment.
+    int fds[2] = {-1, -1};
+    if (pipe(fds) != 0) return;
+    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    server_ = StartChild({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp",
+                          "-noreset"});
+    close(fds[1]);
+    const std::string number = ReadDisplayNumber(fds[0], 10);
+    close(fds[0]);
+    if (number.empty()) {
+        server_ = ChildProcess();
+        return;
     }
+    name_ = std::string(":").append(number);
+    display_ = XOpenDisplay(name_.c_str());
+    if (display_ == nullptr) server_ = ChildProcess();
 }
 
 XvfbSession::~XvfbSession() {
@@ -89,17 +76,21 @@ std::vector<Window> XvfbSession::TopLevelWindows() {
 }
 
 std::string XvfbSession::Title(Window window) {
-    // The raw bytes of WM_NAME, whatever its encoding (SDL stores UTF-8).
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
+    // The raw bytes of WM_NAME, whatever its encoding (SDL stores UTF-8), or
+    // of _NET_WM_NAME where that is all there is (weston's output window).
     std::string title;
-    if (XGetWindowProperty(display_, window, XA_WM_NAME, 0, 256, False, AnyPropertyType, &type, &format, &items,
-                           &after, &data) == Success &&
-        data != nullptr) {
-        if (format == 8) title.assign(reinterpret_cast<const char*>(data), items);
-        XFree(data);
+    for (const Atom name : {static_cast<Atom>(XA_WM_NAME), XInternAtom(display_, "_NET_WM_NAME", False)}) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display_, window, name, 0, 256, False, AnyPropertyType, &type, &format, &items, &after,
+                               &data) == Success &&
+            data != nullptr) {
+            if (format == 8) title.assign(reinterpret_cast<const char*>(data), items);
+            XFree(data);
+        }
+        if (!title.empty()) break;
     }
     return title;
 }
@@ -160,24 +151,80 @@ std::vector<unsigned char> XvfbSession::Grab(int x, int y, int width, int height
     return rgb;
 }
 
-bool XvfbSession::SendKey(Window window, const std::string& key) {
-    const KeySym symbol = XStringToKeysym(key.c_str());
-    const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display_, symbol);
-    if (code == 0) return false;
+namespace {
+
+bool SendKeyEvent(Display* display, Window window, KeyCode code, int type, unsigned state) {
     XEvent event = {};
-    event.xkey.display = display_;
+    event.xkey.display = display;
     event.xkey.window = window;
-    event.xkey.root = DefaultRootWindow(display_);
+    event.xkey.root = DefaultRootWindow(display);
     event.xkey.subwindow = None;
     event.xkey.time = CurrentTime;
     event.xkey.same_screen = True;
     event.xkey.keycode = code;
-    event.xkey.type = KeyPress;
-    bool sent = XSendEvent(display_, window, True, KeyPressMask, &event) != 0;
-    event.xkey.type = KeyRelease;
-    sent = XSendEvent(display_, window, True, KeyReleaseMask, &event) != 0 && sent;
+    event.xkey.state = state;
+    event.xkey.type = type;
+    return XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event) != 0;
+}
+
+KeyCode CodeOf(Display* display, const std::string& key) {
+    const KeySym symbol = XStringToKeysym(key.c_str());
+    return symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+}
+
+}  // namespace
+
+bool XvfbSession::SendKey(Window window, const std::string& key) {
+    const KeyCode code = CodeOf(display_, key);
+    if (code == 0) return false;
+    bool sent = SendKeyEvent(display_, window, code, KeyPress, 0);
+    sent = SendKeyEvent(display_, window, code, KeyRelease, 0) && sent;
     XSync(display_, False);
     return sent;
+}
+
+bool XvfbSession::SendAltKey(Window window, const std::string& key) {
+    const KeyCode alt = CodeOf(display_, "Alt_L");
+    const KeyCode code = CodeOf(display_, key);
+    if (alt == 0 || code == 0) return false;
+    bool sent = SendKeyEvent(display_, window, alt, KeyPress, 0);
+    sent = SendKeyEvent(display_, window, code, KeyPress, Mod1Mask) && sent;
+    sent = SendKeyEvent(display_, window, code, KeyRelease, Mod1Mask) && sent;
+    sent = SendKeyEvent(display_, window, alt, KeyRelease, Mod1Mask) && sent;
+    XSync(display_, False);
+    return sent;
+}
+
+void XvfbSession::ResizeWindow(Window window, int width, int height) {
+    XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(display_, False);
+}
+
+std::string XvfbSession::WindowClass(Window window) {
+    XClassHint hint = {};
+    std::string both;
+    if (XGetClassHint(display_, window, &hint) != 0) {
+        both = std::string(hint.res_name != nullptr ? hint.res_name : "") + "/" +
+               (hint.res_class != nullptr ? hint.res_class : "");
+        if (hint.res_name != nullptr) XFree(hint.res_name);
+        if (hint.res_class != nullptr) XFree(hint.res_class);
+    }
+    return both;
+}
+
+bool XvfbSession::HasIcon(Window window) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom icon = XInternAtom(display_, "_NET_WM_ICON", False);
+    bool found = false;
+    if (XGetWindowProperty(display_, window, icon, 0, 2, False, AnyPropertyType, &type, &format, &items, &after,
+                           &data) == Success && data != nullptr) {
+        found = items == 2 && format == 32;
+        XFree(data);
+    }
+    return found;
 }
 
 void XvfbSession::SendDeleteWindow(Window window) {

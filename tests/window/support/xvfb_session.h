@@ -1,4 +1,4 @@
-// A private X server for one test: Xvfb on a free display number, the test's
+// A private X server for one test: Xvfb on a display number it picks itself, the test's
 // own connection to it, and the few looks at windows the tests need.
 #pragma once
 
@@ -42,6 +42,14 @@ public:
 
     // A key press and release sent straight to the window, whatever has the focus.
     bool SendKey(Window window, const std::string& key);
+    // Alt held down while the key is pressed and released.
+    bool SendAltKey(Window window, const std::string& key);
+    // What a window manager does when the user drags the window's border.
+    void ResizeWindow(Window window, int width, int height);
+    // "name/class" of WM_CLASS.
+    std::string WindowClass(Window window);
+    // True when the window carries an icon of its own (_NET_WM_ICON).
+    bool HasIcon(Window window);
     // What a window manager does when the user clicks the close box.
     void SendDeleteWindow(Window window);
 

@@ -1,4 +1,4 @@
-#include "app/palette.h"
+#include "platform/palette.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "app/cursor.h"
+#include "platform/cursor.h"
 
 #include <SDL.h>
 

@@ -1,0 +1,218 @@
+#!/usr/bin/env bash
+# Builds the intro for the web with Debian's Emscripten into build-web/:
+# index.html, quenmar-web.js and quenmar-web.wasm.
+#   bash scripts/build-web.sh
+#   QUENMAR_WEB_TARGETS=quenmar_core bash scripts/build-web.sh   the library only
+# Emscripten's own library ports are not shipped by Debian, so zlib, SDL2,
+# libjpeg-turbo, libpng and libopenmpt are built here from Debian's source
+# packages, once per version, in a cache outside the clone:
+#   ${QUENMAR_CACHE:-~/.cache/quenmar-intro}/web/NAME-VERSION-emVERSION/
+# A library whose folder holds a finished build is not fetched or built again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out="$root/build-web"
+cache="${QUENMAR_CACHE:-$HOME/.cache/quenmar-intro}/web"
+jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
+say() { printf 'build-web: %s\n' "$*" >&2; }
+
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+
+# apt and dpkg may be busy with another job on the same machine: wait for them.
+apt_retry() {
+  local try
+  for try in $(seq 1 60); do
+    if as_root apt-get -o DPkg::Lock::Timeout=60 "$@"; then return 0; fi
+    say "apt-get $1 failed (try $try), retrying"
+    sleep 10
+  done
+  return 1
+}
+
+# --- Tools -------------------------------------------------------------------
+tools=(emscripten cmake make pkg-config python3 dpkg-dev gzip)
+missing=()
+for package in "${tools[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  say "installing ${missing[*]}"
+  apt_retry update
+  DEBIAN_FRONTEND=noninteractive apt_retry install -y --no-install-recommends "${missing[@]}"
+fi
+
+# Debian's node does not look in /usr/share/nodejs, where emscripten's own
+# JavaScript modules (acorn) are installed.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+em_version=$(emcc --version | sed -n '1s/.* \([0-9][0-9.]*\) .*/\1/p')
+[ -n "$em_version" ] || { say "cannot read emcc's version"; exit 1; }
+# CMake runs cross-compiled test programs (type-size checks) through this; the
+# default passes node a flag that node 20 rejects, which silently breaks them.
+emulator="$(command -v node);--no-experimental-fetch"
+
+# --- Library sources ------------------------------------------------------------
+# Source package and a binary package built from it, whose candidate version
+# names the source version before anything is fetched.
+libraries=(zlib libsdl2 libjpeg-turbo libpng1.6 libopenmpt)
+declare -A binary_of=([zlib]=zlib1g [libsdl2]=libsdl2-2.0-0 [libjpeg-turbo]=libjpeg62-turbo
+                      [libpng1.6]=libpng16-16 [libopenmpt]=libopenmpt0)
+declare -A version_of prefix_of source_version_of
+for library in "${libraries[@]}"; do
+  version=$(apt-cache policy "${binary_of[$library]}" | sed -n 's/^ *Candidate: //p')
+  version=${version%+b[0-9]*}  # a binary-only rebuild has the source's version
+  [ -n "$version" ] && [ "$version" != "(none)" ] || { say "no version known for $library"; exit 1; }
+  version_of[$library]=$version
+  prefix_of[$library]="$cache/$library-${version//:/_}-em$em_version"
+done
+
+need_fetch=()
+for library in "${libraries[@]}"; do
+  [ -f "${prefix_of[$library]}/.built" ] || need_fetch+=("$library")
+done
+
+src_list=/etc/apt/sources.list.d/quenmar-web-sources.sources
+remove_src_list() {
+  if [ -f "$src_list" ]; then
+    as_root rm -f "$src_list"
+    apt_retry update >/dev/null || true
+  fi
+}
+
+if [ ${#need_fetch[@]} -gt 0 ]; then
+  downloads="$cache/downloads"
+  mkdir -p "$downloads"
+  # A deb-src entry made from the machine's own deb entries, in a file of its
+  # own, removed again when the sources are in.
+  trap remove_src_list EXIT
+  {
+    for f in /etc/apt/sources.list.d/*.sources; do
+      [ -f "$f" ] && [ "$f" != "$src_list" ] || continue
+      awk -v RS= -v ORS='\n\n' '/(^|\n)Types:[ \t]*deb[ \t]*(\n|$)/ { sub(/Types:[ \t]*deb/, "Types: deb-src"); print }' "$f"
+    done
+    if [ -f /etc/apt/sources.list ]; then
+      grep -E '^[[:space:]]*deb[[:space:]]' /etc/apt/sources.list | sed -E 's/^[[:space:]]*deb[[:space:]]/deb-src /' |
+        awk '{ uri = ""; for (i = 2; i <= NF; i++) if ($i ~ /^[a-z+]+:\/\//) { uri = $i; suite = $(i+1); comps = ""; for (j = i+2; j <= NF; j++) comps = comps " " $j; break }
+               if (uri != "") printf "Types: deb-src\nURIs: %s\nSuites: %s\nComponents:%s\n\n", uri, suite, comps }'
+    fi
+  } > /tmp/quenmar-web-sources.$$
+  as_root install -m 644 /tmp/quenmar-web-sources.$$ "$src_list"
+  rm -f /tmp/quenmar-web-sources.$$
+  say "fetching sources of ${need_fetch[*]}"
+  apt_retry update >/dev/null
+  # The version the distribution ships names the cache folder; when the archive
+  # no longer serves that source (a security update, say), the newest source
+  # that can be fetched is built and its version written beside it.
+  for library in "${need_fetch[@]}"; do
+    fetched=""
+    for version in "${version_of[$library]}" $(apt-cache showsrc "$library" | sed -n 's/^Version: //p' | sort -urV); do
+      if (cd "$downloads" && apt-get source --download-only "$library=$version" >/dev/null 2>&1); then
+        fetched=$version
+        break
+      fi
+    done
+    [ -n "$fetched" ] || { say "cannot fetch the source of $library"; exit 1; }
+    source_version_of[$library]=$fetched
+  done
+  remove_src_list
+  trap - EXIT
+fi
+
+# Unpacks a downloaded source of a library (Debian's patches applied)
+# into a fresh folder and prints its path.
+unpack() {
+  local library=$1 version=$2 dsc work
+  dsc="$cache/downloads/${library}_${version#*:}.dsc"
+  work="$cache/work/$library"
+  rm -rf "$work"
+  mkdir -p "$cache/work"
+  dpkg-source --no-check -x "$dsc" "$work" >/dev/null
+  printf '%s\n' "$work"
+}
+
+export CFLAGS="-O2" CXXFLAGS="-O2"
+emcmake_lib() {  # source dir, prefix, extra cmake arguments
+  local source=$1 prefix=$2
+  shift 2
+  emcmake cmake -S "$source" -B "$source/build-em" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" "$@" >/dev/null
+  cmake --build "$source/build-em" -j"$jobs" >/dev/null
+  cmake --install "$source/build-em" >/dev/null
+}
+
+build_zlib() {
+  local source=$1 prefix=$2
+  # Its CMake build needs a file the Debian tarball lacks; its configure does not.
+  (cd "$source" && emconfigure ./configure --static --prefix="$prefix" >/dev/null && emmake make -j"$jobs" libz.a >/dev/null)
+  mkdir -p "$prefix/include" "$prefix/lib/pkgconfig"
+  cp "$source/zlib.h" "$source/zconf.h" "$prefix/include/"
+  cp "$source/libz.a" "$prefix/lib/"
+  sed -e "s|^prefix=.*|prefix=$prefix|" "$source/zlib.pc" > "$prefix/lib/pkgconfig/zlib.pc"
+}
+
+build_libsdl2() {
+  emcmake_lib "$1" "$2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+}
+
+build_libjpeg-turbo() {
+  emcmake_lib "$1" "$2" -DWITH_SIMD=0 -DENABLE_SHARED=OFF -DWITH_TURBOJPEG=ON
+}
+
+build_libpng1.6() {
+  local zlib=${prefix_of[zlib]}
+  emcmake_lib "$1" "$2" -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+    -DZLIB_LIBRARY="$zlib/lib/libz.a" -DZLIB_INCLUDE_DIR="$zlib/include"
+  # A static libpng needs zlib on every link line, not only in Libs.private.
+  sed -i -e "s|^Libs: .*|& $zlib/lib/libz.a|" "$2/lib/pkgconfig/libpng16.pc"
+}
+
+build_libopenmpt() {
+  local source=$1 prefix=$2
+  # The tarball's config.sub is too old to know wasm32-unknown-emscripten.
+  cp /usr/share/misc/config.sub /usr/share/misc/config.guess "$source/build-aux/"
+  (cd "$source" && emconfigure ./configure --host=wasm32-unknown-emscripten --prefix="$prefix" \
+      --disable-shared --enable-static --disable-openmpt123 --disable-examples --disable-tests \
+      --disable-doxygen-doc --without-zlib --without-mpg123 --without-ogg --without-vorbis \
+      --without-vorbisfile --without-portaudio --without-portaudiocpp --without-pulseaudio \
+      --without-sndfile --without-flac >/dev/null &&
+    emmake make -j"$jobs" >/dev/null && emmake make install >/dev/null)
+}
+
+for library in "${libraries[@]}"; do
+  prefix=${prefix_of[$library]}
+  [ -f "$prefix/.built" ] && continue
+  say "building $library ${version_of[$library]}"
+  started=$(date +%s)
+  rm -rf "$prefix"
+  source_dir=$(unpack "$library" "${source_version_of[$library]}")
+  "build_$library" "$source_dir" "$prefix"
+  rm -rf "$source_dir"
+  printf '%s\n' "${source_version_of[$library]}" > "$prefix/source-version"
+  touch "$prefix/.built"
+  say "built $library in $(( $(date +%s) - started )) s"
+done
+rm -rf "$cache/work" "$cache/downloads"
+
+# --- The intro -------------------------------------------------------------------
+roots=""
+pc_dirs=""
+for library in "${libraries[@]}"; do
+  roots="$roots;${prefix_of[$library]}"
+  pc_dirs="$pc_dirs:${prefix_of[$library]}/lib/pkgconfig"
+done
+roots=${roots#;}
+export PKG_CONFIG_LIBDIR=${pc_dirs#:}
+export PKG_CONFIG_PATH=""
+emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release \
+  -DQUENMAR_BUILD_TESTS=OFF -DQUENMAR_BUILD_BENCHMARKS=OFF \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" \
+  -DCMAKE_FIND_ROOT_PATH="$roots" -DCMAKE_PREFIX_PATH="$roots" >/dev/null
+cmake --build "$out" -j"$jobs" --target "${QUENMAR_WEB_TARGETS:-quenmar_web}"
+# What a server sends, gzip-compressed.
+total=0
+for file in index.html quenmar-web.js quenmar-web.wasm; do
+  [ -f "$out/$file" ] || continue
+  size=$(gzip -9c "$out/$file" | wc -c)
+  total=$((total + size))
+  say "$file: $(wc -c < "$out/$file") bytes, $size gzip"
+done
+say "page: $total bytes gzip; serve with: python3 -m http.server -d $out"

@@ -1,0 +1,68 @@
+// The real-time page in Debian's headless chromium: after the click the
+// group's logo shows, then the first credits page; the audio context runs and
+// consumes samples; the console shows no error. Exits 1 on a failed check.
+//   node tests/web/realtime.mjs URL
+import { chromium } from 'playwright-core';
+
+const [url] = process.argv.slice(2);
+const browser = await chromium.launch({
+  executablePath: '/usr/bin/chromium',
+  args: ['--no-sandbox', '--use-gl=swiftshader', '--enable-unsafe-swiftshader'],
+});
+const page = await browser.newPage({ viewport: { width: 640, height: 480 } });
+const errors = [];
+page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+page.on('pageerror', (e) => errors.push(e.message));
+let failed = 0;
+const check = (ok, what) => { console.log(`${ok ? 'ok' : 'FAILED'}: ${what}`); if (!ok) failed = 1; };
+
+// Lit pixels of the canvas in a box given top-down, as the user sees it.
+async function litPixels(box) {
+  const png = (await page.locator('canvas').screenshot()).toString('base64');
+  return page.evaluate(async ({ png, box }) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${png}`;
+    await image.decode();
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const data = context.getImageData(box.x, box.y, box.width, box.height).data;
+    let lit = 0;
+    for (let i = 0; i < data.length; i += 4) if (data[i] + data[i + 1] + data[i + 2] > 60) ++lit;
+    return lit;
+  }, { png, box });
+}
+
+// Polls until `test` holds, at most `seconds`; the time it took, or -1.
+async function waitFor(test, seconds, started) {
+  while (Date.now() - started < seconds * 1000) {
+    if (await test()) return (Date.now() - started) / 1000;
+    await page.waitForTimeout(250);
+  }
+  return -1;
+}
+
+const loaded = Date.now();
+await page.goto(url);
+await page.waitForSelector('#start:text("click to start")', { timeout: 600000 });
+console.log(`page ready after ${(Date.now() - loaded) / 1000} s`);
+await page.click('#start');
+const clicked = Date.now();
+const logo = { x: 110, y: 480 - 375, width: 450, height: 150 };
+const text = { x: 170, y: 480 - 220 - 16, width: 300, height: 20 };  // the first page's line at y 200
+const logoAfter = await waitFor(async () => (await litPixels(logo)) > 10000, 120, clicked);
+check(logoAfter >= 0, `the logo shows (${logoAfter} s after the click)`);
+const textAfter = await waitFor(async () => (await litPixels(text)) > 200, 120, clicked);
+check(textAfter >= 0, `the first credits page shows (${textAfter} s after the click)`);
+const audio = async () => page.evaluate(() => {
+  const context = Module.SDL2 && Module.SDL2.audioContext;
+  return context ? { state: context.state, time: context.currentTime } : null;
+});
+const first = await audio();
+await page.waitForTimeout(1000);
+const second = await audio();
+check(first !== null && second.state === 'running' && second.time > first.time,
+  `the audio context runs and consumes samples (${JSON.stringify(second)})`);
+check(errors.length === 0, `no console error${errors.length ? ': ' + errors.join(' | ') : ''}`);
+await browser.close();
+process.exit(failed);

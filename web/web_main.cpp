@@ -1,0 +1,119 @@
+// The intro in a browser page: the display opened on the page's canvas, the
+// music started, then one frame of the show per animation frame of the browser
+// (its swap is the browser's own, at the end of each callback). A first form of
+// the page, to be fitted onto the platform edge.
+#include <GL/gl.h>
+#include <SDL.h>
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/display_settings.h"
+#include "app/view.h"
+#include "assets/music.h"
+#include "capture/capture_options.h"
+#include "timeline/tick_source.h"
+
+// In web/page_library.js: referenced here so that the linker takes them in.
+extern "C" void quenmar_use_gl_queries();
+extern "C" void quenmar_use_sdl_audio_helpers();
+
+namespace {
+
+struct PageState {
+    SDL_Window* window;
+    SDL_GLContext context;
+    // The frame-exact mode: frame `frame` of the capture timeline at `rate`.
+    int exact;
+    FrameRate rate;
+    uint64_t frame;
+    uint32_t startTick;
+};
+
+PageState page = {};
+
+// The canvas as a window with a WebGL context, which the browser's GL 1.x
+// emulation draws through. 0 on success.
+int OpenCanvas() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 1;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    page.window = SDL_CreateWindow(kWindowTitle, 0, 0, kDisplaySettings.width, kDisplaySettings.height,
+                                   SDL_WINDOW_OPENGL);
+    if (page.window == nullptr) return 1;
+    page.context = SDL_GL_CreateContext(page.window);
+    return page.context == nullptr ? 1 : 0;
+}
+
+void PageFrame() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+    }
+    RenderFrame();
+}
+
+// Draws frame K exactly as `--capture DIR --fps N/D --start-tick T` writes it:
+// frames 0 to K-1 are run through a 1x1 scissor (the show's state depends on
+// every frame it ran), frame K is drawn whole; then the title tells the page.
+void ExactFrame() {
+    emscripten_cancel_main_loop();
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    for (uint64_t k = 0; k <= page.frame; ++k) {
+        if (k == page.frame) glDisable(GL_SCISSOR_TEST);
+        SetManualTicks(page.startTick + static_cast<uint32_t>(CaptureFrameTime(page.rate, k)));
+        RenderFrame();
+    }
+    const std::string title = "document.title = 'frame " + std::to_string(page.frame) + "'";
+    emscripten_run_script(title.c_str());
+}
+
+// --fps N[/D] --frame K [--start-tick T]: 0, or 1 for a word it does not know.
+int ReadExactOptions(int argc, char** argv) {
+    page.rate = {60, 1};
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const char* value = argv[i + 1];
+        if (std::strcmp(argv[i], "--fps") == 0) {
+            if (ParseFrameRate(value, &page.rate) != 0) return 1;
+        } else if (std::strcmp(argv[i], "--frame") == 0) {
+            page.frame = std::strtoull(value, nullptr, 10);
+            page.exact = 1;
+        } else if (std::strcmp(argv[i], "--start-tick") == 0) {
+            page.startTick = static_cast<uint32_t>(std::strtoul(value, nullptr, 10));
+        } else {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    quenmar_use_gl_queries();
+    quenmar_use_sdl_audio_helpers();
+    if (OpenCanvas() != 0) {
+        SDL_Log("quenmar-intro: %s", SDL_GetError());
+        return 1;
+    }
+    if (ReadExactOptions(argc, argv) != 0) {
+        SDL_Log("quenmar-intro: bad frame options");
+        return 1;
+    }
+    if (page.exact != 0) {
+        UseManualTickSource(page.startTick);
+        SetupView(kDisplaySettings.width, kDisplaySettings.height);
+        InitGraphics();
+        emscripten_set_main_loop(ExactFrame, 0, 0);
+        return 0;
+    }
+    InitMusic();
+    SetupView(kDisplaySettings.width, kDisplaySettings.height);
+    InitGraphics();
+    emscripten_set_main_loop(PageFrame, 0, 0);
+    return 0;
+}
