@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr int kVideoOnlyWorkers = 3;
+
 struct FrameSlot {
     std::vector<uint8_t> pixels;
     std::vector<uint8_t> video;  // the frame as the video encoder takes it
@@ -201,7 +203,10 @@ int StartFramePipeline(const PipelineSettings* settings) {
     PipelineState& p = Pipeline();
     p.settings = *settings;
     if (p.settings.pngThreads < 1) p.settings.pngThreads = 1;
-    const int workers = settings->directory != nullptr || settings->video != nullptr ? p.settings.pngThreads : 0;
+    // A video alone needs only a few converters: its encoder is the slower side,
+    // and every worker adds two frames to the buffers.
+    int workers = settings->directory != nullptr || settings->video != nullptr ? p.settings.pngThreads : 0;
+    if (settings->directory == nullptr && workers > kVideoOnlyWorkers) workers = kVideoOnlyWorkers;
     const int writers = workers + (settings->video != nullptr ? 1 : 0);
     const size_t slotCount = static_cast<size_t>(writers) * 2 + 2;
     const size_t bytes = static_cast<size_t>(settings->width) * static_cast<size_t>(settings->height) * 4;
