@@ -1,8 +1,7 @@
 // Carries captured frames from the drawing thread to their files: a fixed pool
-// of frame buffers (2 x (workers + 1) + 2 frames at most; 3 workers for a video
-// alone), worker threads that
-// put frames in the video's layout and write PNGs, and one thread that feeds
-// the video encoder in frame order. The drawing thread never waits on disk or
+// of frame buffers (2 x (workers + 1) + 2 frames at most; 3 workers for a
+// video alone), worker threads that put frames in the video's layout and
+// write PNGs, and one thread that feeds the video encoder in frame order. The drawing thread never waits on disk or
 // on ffmpeg unless every buffer is in use.
 #pragma once
 
