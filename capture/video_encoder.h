@@ -15,7 +15,7 @@
 #include "capture/capture_options.h"
 
 // Threads of ffmpeg's video encoder, the same on every machine (see the .cpp).
-constexpr int kVideoEncoderThreads = 8;
+constexpr int kVideoEncoderThreads = 16;
 
 struct VideoEncoder {
     pid_t child;   // 0: none running
