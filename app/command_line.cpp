@@ -94,6 +94,7 @@ constexpr ValueOption kValueOptions[] = {
     {"--fps", "a frame rate, N or N/D"},
     {"--seconds", "a length in seconds"},
     {"--start-tick", "a tick count in milliseconds"},
+    {"--fade", "a length in seconds"},
 };
 
 // Every option may be given once: a second one is refused rather than one of
@@ -169,6 +170,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         else if (std::strcmp(arg, "--mode-switch") == 0) flag = "--mode-switch";
         else if (std::strcmp(arg, "--no-vsync") == 0) flag = "--no-vsync";
         else if (std::strcmp(arg, "--mute") == 0) flag = "--mute";
+        else if (std::strcmp(arg, "--overwrite") == 0) flag = "--overwrite";
         if (flag != nullptr) {
             if (SeenBefore(&seen, flag)) return UsageError("%s is given twice (each option may be given once)", arg);
             const std::string_view given = flag;
@@ -176,7 +178,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             else if (given == "--fullscreen") fullscreenGiven = true;
             else if (given == "--mode-switch") modeSwitch = true;
             else if (given == "--no-vsync") line.display.vsync = 0;
-            else line.mute = 1;
+            else if (given == "--mute") line.mute = 1;
+            else {
+                line.capture.overwrite = 1;
+                timingGiven = true;
+                timingOption = "--overwrite";
+            }
             continue;
         }
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
@@ -246,6 +253,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             line.capture.lengthGiven = 1;
             timingGiven = true;
             timingOption = "--seconds";
+        } else if (name == "--fade") {
+            if (ParseFadeLength(value, &line.capture.fade) != 0) {
+                return UsageError("--fade: '%s' is not a length (seconds, 0 to 21600: 2, 0.5)", value);
+            }
+            timingGiven = true;
+            timingOption = "--fade";
         } else if (name == "--start-tick") {
             if (ParseTick(value, &line.capture.startTick) != 0) {
                 return UsageError("--start-tick: '%s' is not a tick count (0 to 4294967295 ms)", value);
@@ -274,7 +287,8 @@ void PrintUsage(std::FILE* out) {
                  "Usage: quenmar-intro [--fullscreen | --windowed | --mode-switch] [--window-size WxH]\n"
                  "                     [--scaling sharp|smooth|integer] [--display N] [--no-vsync] [--mute]\n"
                  "       quenmar-intro --capture DIR [--video FILE] [--fps N[/D]] [--seconds S]\n"
-                 "       quenmar-intro --video FILE [--fps N[/D]] [--seconds S]\n"
+                 "                     [--fade S] [--overwrite]\n"
+                 "       quenmar-intro --video FILE [--fps N[/D]] [--seconds S] [--fade S]\n"
                  "       quenmar-intro -h | --help | --version\n"
                  "\n"
                  "The intro of the Quenmar #1 disk magazine.\n"
@@ -295,6 +309,9 @@ void PrintUsage(std::FILE* out) {
                  "  --fps N[/D]      frames per second of a capture (default 60; e.g. 30000/1001)\n"
                  "  --seconds S      length of a capture (default: the credits, the transition\n"
                  "                   and one full trip round the shapes, 160 s at 60 fps)\n"
+                 "  --fade S         fade picture and music out over the last S seconds\n"
+                 "                   (default 0; 2 suits video sites)\n"
+                 "  --overwrite      replace the frames and WAV of an earlier capture in DIR\n"
                  "  --start-tick MS  the tick count a capture starts at (default 0)\n"
                  "  -h, --help       show this help and exit\n"
                  "  --version        show the version and exit\n"
