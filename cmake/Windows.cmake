@@ -15,6 +15,15 @@ set(quenmar_windows_forms
 foreach(unit IN LISTS quenmar_windows_forms)
   list(REMOVE_ITEM core_sources "${CMAKE_CURRENT_SOURCE_DIR}/${unit}.cpp")
 endforeach()
+
+# Units not yet built for Windows at all; while any is listed, quenmar-intro.exe
+# is not made (a program without its capture would be a different program).
+set(quenmar_windows_left_out
+  capture/png_writer.cpp        # libdeflate, not yet built for Windows by scripts/build-windows.sh
+)
+foreach(unit IN LISTS quenmar_windows_left_out)
+  list(REMOVE_ITEM core_sources "${CMAKE_CURRENT_SOURCE_DIR}/${unit}")
+endforeach()
 # What the resource script says about the program comes from the project's own
 # data: the name and developer from the AppStream metainfo, the version and
 # description from project().
