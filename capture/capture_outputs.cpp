@@ -1,10 +1,5 @@
 #include "capture/capture_outputs.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +9,7 @@
 #include <system_error>
 
 #include "capture/capture_run.h"
+#include "capture/folder_files.h"
 
 namespace {
 
@@ -56,16 +52,9 @@ bool IsCaptureName(const char* name) {
 // The regular files in the folder that an earlier capture wrote there.
 std::vector<std::string> EarlierCaptureFiles(const std::string& folder) {
     std::vector<std::string> names;
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) return names;
-    while (const dirent* entry = readdir(dir)) {
-        if (!IsCaptureName(entry->d_name)) continue;
-        struct stat info = {};
-        if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
-            names.push_back(entry->d_name);
-        }
+    for (const std::string& name : RegularFilesIn(folder)) {
+        if (IsCaptureName(name.c_str())) names.push_back(name);
     }
-    closedir(dir);
     return names;
 }
 
@@ -82,16 +71,9 @@ int ClearEarlierCapture(const std::string& folder, int overwrite) {
                      folder.c_str(), names.size(), names.size() == 1 ? "" : "s");
         return kExitCantCreate;
     }
-    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return CantCreate(folder, errno);
-    for (const std::string& name : names) {
-        if (unlinkat(dir, name.c_str(), 0) != 0 && errno != ENOENT) {
-            const int error = errno;
-            close(dir);
-            return CantCreate(folder + "/" + name, error);
-        }
-    }
-    close(dir);
+    std::string failed;
+    const int error = RemoveFilesIn(folder, names, &failed);
+    if (error != 0) return CantCreate(failed.empty() ? folder : folder + "/" + failed, error);
     std::fprintf(stderr, "quenmar-intro: removed the %zu file%s of an earlier capture from %s\n", names.size(),
                  names.size() == 1 ? "" : "s", folder.c_str());
     return 0;

@@ -1,7 +1,5 @@
 #include "capture/frame_pipeline.h"
 
-#include <sched.h>
-
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "capture/png_writer.h"
+#include "capture/usable_cores.h"
 #include "capture/yuv_frame.h"
 
 namespace {
@@ -185,11 +184,7 @@ int DefaultPngThreads() {
     // rest encode. Drawing the swarm is the slower side, so more encoders than
     // that would only take cores from it.
     // The cores this process may run on (taskset), not all the machine has.
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    int cores = static_cast<int>(std::thread::hardware_concurrency());
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = CPU_COUNT(&allowed);
-    const int encoders = cores - 5;
+    const int encoders = UsableCores() - 5;
     if (encoders < 2) return 2;
     return encoders > 12 ? 12 : encoders;
 }

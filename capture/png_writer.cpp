@@ -71,7 +71,9 @@ void FilterRow(const uint8_t* pixels, const FrameLayout& layout, int32_t y, uint
 
 int WriteAll(int fd, const uint8_t* data, size_t size) {
     while (size > 0) {
-        const ssize_t written = write(fd, data, size);
+        // At most 1 GiB at a time: Windows' C library counts in an unsigned int.
+        const unsigned int chunk = size < (1u << 30) ? static_cast<unsigned int>(size) : (1u << 30);
+        const ssize_t written = write(fd, data, chunk);
         if (written < 0) {
             if (errno == EINTR) continue;
             return errno;

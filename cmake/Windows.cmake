@@ -11,19 +11,13 @@ set(quenmar_windows_forms
   platform/window_class         # SDL_RegisterApp with our class name instead of X11/Wayland's class
   platform/offscreen_video      # SDL's windows driver (hidden window, WGL) instead of the offscreen one
   platform/parent_console       # AttachConsole for a GUI program's --help and errors
+  capture/usable_cores          # GetProcessAffinityMask instead of sched_getaffinity
+  capture/folder_files          # FindFirstFileW/DeleteFileW instead of readdir/fstatat/unlinkat
 )
 foreach(unit IN LISTS quenmar_windows_forms)
   list(REMOVE_ITEM core_sources "${CMAKE_CURRENT_SOURCE_DIR}/${unit}.cpp")
 endforeach()
 
-# Units not yet built for Windows at all; while any is listed, quenmar-intro.exe
-# is not made (a program without its capture would be a different program).
-set(quenmar_windows_left_out
-  capture/png_writer.cpp        # libdeflate, not yet built for Windows by scripts/build-windows.sh
-)
-foreach(unit IN LISTS quenmar_windows_left_out)
-  list(REMOVE_ITEM core_sources "${CMAKE_CURRENT_SOURCE_DIR}/${unit}")
-endforeach()
 # What the resource script says about the program comes from the project's own
 # data: the name and developer from the AppStream metainfo, the version and
 # description from project().

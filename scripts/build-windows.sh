@@ -68,7 +68,7 @@ fi
 # the cache key.
 declare -A binary_of=(
   [libsdl2]=libsdl2-dev [libjpeg-turbo]=libturbojpeg0-dev [libpng1.6]=libpng-dev
-  [libopenmpt]=libopenmpt-dev [googletest]=googletest [ffmpeg]=ffmpeg
+  [libopenmpt]=libopenmpt-dev [libdeflate]=libdeflate-dev [googletest]=googletest [ffmpeg]=ffmpeg
 )
 # (looked up once: apt-cache is slow on a busy machine)
 declare -A version_of
@@ -213,6 +213,20 @@ build_libopenmpt() {
      --without-sndfile --without-flac && make -j"$jobs" && make install)
 }
 
+# The capture's PNG frames: libdeflate's own sources into one static library
+# (its Makefile names a Windows static library the MSVC way).
+build_libdeflate() {
+  mkdir -p build prefix/lib/pkgconfig prefix/include
+  local source
+  for source in src/lib/*.c src/lib/*/*.c; do
+    $triple-gcc-posix $size_flags -DNDEBUG -I src -c "$source" -o "build/$(basename "${source%.c}")-$(basename "$(dirname "$source")").o"
+  done
+  $triple-ar rcs prefix/lib/libdeflate.a build/*.o
+  cp src/libdeflate.h prefix/include/
+  printf 'prefix=%s\nlibdir=${prefix}/lib\nincludedir=${prefix}/include\n\nName: libdeflate\nDescription: DEFLATE, zlib and gzip\nVersion: %s\nLibs: -L${libdir} -ldeflate\nCflags: -I${includedir}\n' \
+    "$PWD/prefix" "$(fetched_version libdeflate)" >prefix/lib/pkgconfig/libdeflate.pc
+}
+
 build_googletest() {
   cmake_cross -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=OFF
 }
@@ -262,7 +276,7 @@ build_dep() {
   timing_lines+=("$(printf '%-14s built in %s s' "$name" "$((SECONDS - start))")")
 }
 
-deps=(libsdl2 libjpeg-turbo libpng1.6 libopenmpt)
+deps=(libsdl2 libjpeg-turbo libpng1.6 libopenmpt libdeflate)
 if [ "$with_tests" = 1 ]; then deps+=(googletest ffmpeg); fi
 
 to_fetch=()
