@@ -17,7 +17,10 @@ void SetUnlessSet(const char* name, const char* value) {
 }
 
 const bool environmentSet = [] {
+#if !defined(_WIN32)
+    // Windows has no offscreen driver with GL: its own driver's hidden window serves.
     SetUnlessSet("SDL_VIDEODRIVER", "offscreen");
+#endif
     SetUnlessSet("SDL_AUDIODRIVER", "dummy");
     SetUnlessSet("LIBGL_ALWAYS_SOFTWARE", "1");
     return true;
