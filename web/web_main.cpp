@@ -1,7 +1,6 @@
-// The intro in a browser page: the display opened on the page's canvas, the
-// music started, then one frame of the show per animation frame of the browser
-// (its swap is the browser's own, at the end of each callback). A first form of
-// the page, to be fitted onto the platform edge.
+// The intro in a browser page: the display opened on the page's canvas through
+// the platform edge, the music started, then one frame of the show per
+// animation frame of the browser, presented as on the desktop.
 #include <GL/gl.h>
 #include <SDL.h>
 #include <emscripten.h>
@@ -14,6 +13,9 @@
 #include "app/view.h"
 #include "assets/music.h"
 #include "capture/capture_options.h"
+#include "platform/display.h"
+#include "platform/event_pump.h"
+#include "platform/startup_error.h"
 #include "timeline/tick_source.h"
 
 // In web/page_library.js: referenced here so that the linker takes them in.
@@ -23,8 +25,6 @@ extern "C" void quenmar_use_sdl_audio_helpers();
 namespace {
 
 struct PageState {
-    SDL_Window* window;
-    SDL_GLContext context;
     // The frame-exact mode: frame `frame` of the capture timeline at `rate`.
     int exact;
     FrameRate rate;
@@ -34,31 +34,20 @@ struct PageState {
 
 PageState page = {};
 
-// The canvas as a window with a WebGL context, which the browser's GL 1.x
-// emulation draws through. 0 on success.
-int OpenCanvas() {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 1;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-    page.window = SDL_CreateWindow(kWindowTitle, 0, 0, kDisplaySettings.width, kDisplaySettings.height,
-                                   SDL_WINDOW_OPENGL);
-    if (page.window == nullptr) return 1;
-    page.context = SDL_GL_CreateContext(page.window);
-    return page.context == nullptr ? 1 : 0;
-}
+void HandlePageEvent(const SDL_Event&) {}
 
 void PageFrame() {
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
-    }
+    while (PollDisplayEvent(&event) != 0) HandlePageEvent(event);
+    if (!IsDisplayActive()) return;
     RenderFrame();
+    PresentDisplay();
 }
 
 // Draws frame K exactly as `--capture DIR --fps N/D --start-tick T` writes it:
 // frames 0 to K-1 are run through a 1x1 scissor (the show's state depends on
-// every frame it ran), frame K is drawn whole; then the title tells the page.
+// every frame it ran), frame K is drawn whole and presented; then the title
+// tells the page.
 void ExactFrame() {
     emscripten_cancel_main_loop();
     glEnable(GL_SCISSOR_TEST);
@@ -68,6 +57,7 @@ void ExactFrame() {
         SetManualTicks(page.startTick + static_cast<uint32_t>(CaptureFrameTime(page.rate, k)));
         RenderFrame();
     }
+    PresentDisplay();
     const std::string title = "document.title = 'frame " + std::to_string(page.frame) + "'";
     emscripten_run_script(title.c_str());
 }
@@ -96,12 +86,15 @@ int ReadExactOptions(int argc, char** argv) {
 int main(int argc, char** argv) {
     quenmar_use_gl_queries();
     quenmar_use_sdl_audio_helpers();
-    if (OpenCanvas() != 0) {
-        SDL_Log("quenmar-intro: %s", SDL_GetError());
-        return 1;
-    }
     if (ReadExactOptions(argc, argv) != 0) {
         SDL_Log("quenmar-intro: bad frame options");
+        return 1;
+    }
+    const int code = OpenDisplay(HandlePageEvent, kWindowTitle, kDisplaySettings.width, kDisplaySettings.height,
+                                 kDisplaySettings.colourBits, kDisplaySettings.fullscreen);
+    if (code != 0) {
+        ShowStartupError(code);
+        CloseDisplay();
         return 1;
     }
     if (page.exact != 0) {

@@ -63,6 +63,31 @@ await page.waitForTimeout(1000);
 const second = await audio();
 check(first !== null && second.state === 'running' && second.time > first.time,
   `the audio context runs and consumes samples (${JSON.stringify(second)})`);
+
+// Sharp scaling in a 1920x1080 browser window: the canvas holds the picture
+// enlarged twice (the largest whole factor that fits), and the page fits it
+// to 1440x1080 at x 240, black around it.
+const wide = await browser.newPage({ viewport: { width: 1920, height: 1080 } });
+wide.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+wide.on('pageerror', (e) => errors.push(e.message));
+await wide.goto(url);
+await wide.waitForSelector('#start:text("click to start")', { timeout: 600000 });
+await wide.click('#start');
+const placed = async () => wide.evaluate(() => {
+  const canvas = document.querySelector('canvas');
+  const box = canvas.getBoundingClientRect();
+  return [canvas.width, canvas.height, box.x, box.y, box.width, box.height].join(' ');
+});
+const placeAfter = await (async () => {
+  const started = Date.now();
+  while (Date.now() - started < 120000) {
+    if ((await placed()) === '1280 960 240 0 1440 1080') return (Date.now() - started) / 1000;
+    await wide.waitForTimeout(250);
+  }
+  return -1;
+})();
+check(placeAfter >= 0, `1920x1080: a 1280x960 drawing buffer shown at 1440x1080, x 240 (${await placed()})`);
+await wide.close();
 check(errors.length === 0, `no console error${errors.length ? ': ' + errors.join(' | ') : ''}`);
 await browser.close();
 process.exit(failed);
