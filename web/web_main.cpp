@@ -1,6 +1,9 @@
 // The intro in a browser page: the display opened on the page's canvas through
 // the platform edge, the music started, then one frame of the show per
-// animation frame of the browser, presented as on the desktop.
+// animation frame of the browser, presented as on the desktop. Esc or F12 ends
+// the show and the page offers to play it again; F or a double click toggles
+// fullscreen; while the tab is hidden nothing is drawn (the show's clock and
+// the music go on), as while the desktop's window has lost the focus.
 #include <GL/gl.h>
 #include <SDL.h>
 #include <emscripten.h>
@@ -11,11 +14,15 @@
 
 #include "app/display_settings.h"
 #include "app/view.h"
+#include "assets/asset_loader.h"
 #include "assets/music.h"
 #include "capture/capture_options.h"
 #include "platform/display.h"
 #include "platform/event_pump.h"
 #include "platform/startup_error.h"
+#include "particles/random_sequence.h"
+#include "timeline/sequencer.h"
+#include "timeline/show_reset.h"
 #include "timeline/tick_source.h"
 
 // In web/page_library.js: referenced here so that the linker takes them in.
@@ -30,16 +37,47 @@ struct PageState {
     FrameRate rate;
     uint64_t frame;
     uint32_t startTick;
+    int ended;  // Esc or F12 ended the show; the end screen is up
 };
 
 PageState page = {};
 
-void HandlePageEvent(const SDL_Event&) {}
+// As the desktop's close sequence: the music and the audio device first. The
+// page then covers the canvas with its end screen.
+void EndShow() {
+    if (page.ended != 0) return;
+    page.ended = 1;
+    ShutdownMusic();
+    EM_ASM({ Module.showEndScreen(); });
+}
+
+// The page's window procedure: the desktop's keys, the browser's fullscreen,
+// and the tab's visibility in the place of the window's focus.
+void HandlePageEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+            if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_F12) EndShow();
+            if (event.key.keysym.sym == SDLK_f && event.key.repeat == 0) ToggleDisplayFullscreen();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            // SDL counts on through quick clicks: every second one of a run is a double click.
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.clicks >= 2 && event.button.clicks % 2 == 0) {
+                ToggleDisplayFullscreen();
+            }
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_HIDDEN) SetDisplayActive(0);
+            if (event.window.event == SDL_WINDOWEVENT_SHOWN) SetDisplayActive(1);
+            break;
+        default:
+            break;  // every other key and event does nothing
+    }
+}
 
 void PageFrame() {
     SDL_Event event;
     while (PollDisplayEvent(&event) != 0) HandlePageEvent(event);
-    if (!IsDisplayActive()) return;
+    if (page.ended != 0 || !IsDisplayActive()) return;
     RenderFrame();
     PresentDisplay();
 }
@@ -82,6 +120,20 @@ int ReadExactOptions(int argc, char** argv) {
 }
 
 }  // namespace
+
+// The end screen's "play again", from the click that the browser lets start
+// the sound: everything from the beginning as a fresh page has it, the scenes,
+// the random sequence the shapes are drawn from and the music; the assets stay
+// as loaded.
+extern "C" EMSCRIPTEN_KEEPALIVE void quenmar_play_again() {
+    if (page.ended == 0) return;
+    ResetShow();
+    ResetRandomSequence();
+    InitMusic();
+    PlayMusic(&assets.musicBlock);
+    StartTimeline();
+    page.ended = 0;
+}
 
 int main(int argc, char** argv) {
     quenmar_use_gl_queries();
