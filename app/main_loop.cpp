@@ -42,9 +42,10 @@ bool IsAltEnter(const SDL_KeyboardEvent& key) {
     return enter && (key.keysym.mod & KMOD_ALT) != 0 && key.repeat == 0;
 }
 
-}  // namespace
-
+// A close request, as Esc, F12 and the window's close box post it.
 void PostCloseRequest() { PostCloseRequestEvent(); }
+
+}  // namespace
 
 void HandleWindowEvent(const SDL_Event& event) {
     if (IsCloseRequestEvent(event) || event.type == SDL_QUIT) {

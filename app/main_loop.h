@@ -9,6 +9,3 @@ void HandleWindowEvent(const SDL_Event& event);
 
 // Runs until the close sequence has posted its quit; returns the quit's code.
 int RunMainLoop();
-
-// Posts a close request, as Esc, F12 and the window's close box do.
-void PostCloseRequest();

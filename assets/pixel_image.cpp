@@ -1,6 +1,8 @@
 #include "assets/pixel_image.h"
 
 #include <GL/gl.h>
+// GL_CLAMP_TO_EDGE is OpenGL 1.2: Windows' gl.h stops at 1.1.
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <cmath>

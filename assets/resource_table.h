@@ -18,11 +18,5 @@ struct EmbeddedResource {
 // Ends with an entry whose data is null.
 extern const EmbeddedResource kEmbeddedResources[];
 
-// The built-in resource with this identifier and type, or null when none exists
-// (or when a test has hidden it).
+// The built-in resource with this identifier and type, or null when none exists.
 const EmbeddedResource* FindEmbeddedResource(int id, int type);
-
-// Test hook: makes a resource unfindable, as if the program had been built
-// without it, until ShowAllResources.
-void HideResource(int id);
-void ShowAllResources();

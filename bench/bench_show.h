@@ -1,29 +1,24 @@
 // What the in-process benchmarks share: the program's own display opened
-// windowed (headless under SDL's offscreen driver), the assets loaded once, and
-// the show replayed on the manual clock to a chosen moment.
+// windowed (headless under SDL's offscreen driver), and the show started
+// afresh and played on the manual clock (app/show_driver.h) to a chosen moment.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-// Opens the display and loads the assets with the manual clock running. 0 on
-// success; 1 with a message on standard error.
+// Opens the display and sets up the view. 0 on success; 1 with a message on
+// standard error.
 int OpenBenchShow();
 
-// Starts the show afresh and plays it to `showMs` ms in frames of at most
-// `frameMs`, drawing each frame into a 1x1 scissor so that only the drawing
-// calls cost, not the pixels. The clock then stands at that moment: later
-// frames draw the same picture until it is moved again.
-void ReplayShowTo(uint32_t showMs, uint32_t frameMs);
+// Starts the show afresh, as a fresh process does, and plays it to `showMs` ms
+// in frames of at most `frameMs`, as PlayCheaplyTo does. The clock then stands
+// at that moment: later frames draw the same picture until it is moved again.
+// 0; 1 with a message when the assets did not load.
+int ReplayShowTo(uint32_t showMs, uint32_t frameMs);
 
-// Plays on from where the clock stands to `showMs`, as ReplayShowTo does.
-void PlayShowTo(uint32_t showMs, uint32_t frameMs);
-
-// Moves the stopped clock on by `ms` without drawing.
-void AdvanceShowClock(uint32_t ms);
-
-// Ms of show time since the last replay started.
-uint32_t ShowClock();
+// Plays on from where the clock stands to `showMs`, drawing each frame into a
+// 1x1 scissor so that only the drawing calls cost, not the pixels.
+void PlayCheaplyTo(uint32_t showMs, uint32_t frameMs);
 
 // One frame as the main loop draws it; glFinish so its cost is all inside.
 void DrawIntroFrame();

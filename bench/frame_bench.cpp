@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/show_driver.h"
 #include "app/view.h"
 #include "bench/bench_show.h"
 #include "bench/floor_frames.h"
@@ -40,9 +41,11 @@ constexpr SceneMoment kMoments[] = {
 // Frames of the replay that leads to a moment: coarse, the drawing costs nothing.
 constexpr uint32_t kReplayFrameMs = 40;
 
-void GoTo(const SceneMoment& moment) {
-    ReplayShowTo(moment.showMs, kReplayFrameMs);
+// 0; 1 when the assets did not load.
+int GoTo(const SceneMoment& moment) {
+    if (ReplayShowTo(moment.showMs, kReplayFrameMs) != 0) return 1;
     DrawIntroFrame();  // the timers that fell due on the last step are settled
+    return 0;
 }
 
 void DrawFloorFrame(void (*floor)()) {
@@ -73,14 +76,20 @@ void ScissorFor(bool calls) {
 }
 
 void BM_Intro(benchmark::State& state, const SceneMoment* moment, bool calls) {
-    GoTo(*moment);
+    if (GoTo(*moment) != 0) {
+        state.SkipWithError("the assets did not load");
+        return;
+    }
     ScissorFor(calls);
     for (auto _ : state) DrawIntroFrame();
     glDisable(GL_SCISSOR_TEST);
 }
 
 void BM_Floor(benchmark::State& state, const SceneMoment* moment, bool calls) {
-    GoTo(*moment);
+    if (GoTo(*moment) != 0) {
+        state.SkipWithError("the assets did not load");
+        return;
+    }
     ScissorFor(calls);
     for (auto _ : state) DrawFloorFrame(moment->floor);
     glDisable(GL_SCISSOR_TEST);
@@ -109,7 +118,7 @@ int CheckFloors(const char* saveDir) {
                 reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     int differ = 0;
     for (const SceneMoment& moment : kMoments) {
-        GoTo(moment);
+        if (GoTo(moment) != 0) return 1;
         DrawIntroFrame();
         RenderFrame();
         const std::vector<unsigned char> intro = ReadFrame();
@@ -149,12 +158,14 @@ uint64_t Fnv1a(const std::vector<unsigned char>& bytes) {
 int WriteDigest(const char* path) {
     std::FILE* out = std::fopen(path, "w");
     if (out == nullptr) return 1;
-    ReplayShowTo(0, 1);
-    for (uint32_t frame = 0; ShowClock() < 100000; ++frame) {
-        AdvanceShowClock(frame % 3 == 0 ? 16 : 17);
-        RenderFrame();
+    if (ReplayShowTo(0, 1) != 0) {
+        std::fclose(out);
+        return 1;
+    }
+    for (uint32_t frame = 0; ShowTime() < 100000; ++frame) {
+        DrawShowFrameAt(ShowTime() + (frame % 3 == 0 ? 16 : 17));
         glFinish();
-        std::fprintf(out, "%u %016llx\n", ShowClock(), static_cast<unsigned long long>(Fnv1a(ReadFrame())));
+        std::fprintf(out, "%u %016llx\n", ShowTime(), static_cast<unsigned long long>(Fnv1a(ReadFrame())));
         PresentFrame();
     }
     std::fclose(out);

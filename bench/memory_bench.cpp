@@ -40,11 +40,14 @@ void Report(const char* when) {
 int main(int argc, char** argv) {
     const uint32_t frameMs = argc >= 2 ? static_cast<uint32_t>(std::atoi(argv[1])) : 100;
     if (OpenBenchShow() != 0) return 1;
-    ReplayShowTo(60u * 1000u, frameMs);
+    if (ReplayShowTo(60u * 1000u, frameMs) != 0) {
+        CloseBenchShow();
+        return 1;
+    }
     Report("1min");
     // The hours between show whether anything grows steadily or only settles.
     for (uint32_t hour : {1u, 2u, 6u, 12u, 24u}) {
-        PlayShowTo(hour * 3600u * 1000u, frameMs);
+        PlayCheaplyTo(hour * 3600u * 1000u, frameMs);
         Report((std::to_string(hour) + "h").c_str());
     }
     std::printf("memory peak rss_kb %ld\n", StatusKb("VmHWM:"));

@@ -8,17 +8,16 @@
 #include <cstring>
 #include <string>
 
+#include "app/show_driver.h"
 #include "app/view.h"
 #include "capture/capture_audio.h"
 #include "capture/capture_outputs.h"
 #include "capture/frame_pipeline.h"
 #include "capture/progress.h"
-#include "capture/show_reset.h"
 #include "capture/stop_signals.h"
 #include "capture/video_encoder.h"
 #include "capture/wav_writer.h"
 #include "platform/offscreen_target.h"
-#include "timeline/tick_source.h"
 
 namespace {
 
@@ -89,10 +88,10 @@ int DrawCapture(CaptureJob* job) {
     const CaptureOptions& options = *job->options;
     // The show starts as it does live: the render state, then the assets and
     // the first flash, all at T0.
-    ResetShowState();
-    UseManualTickSource(options.startTick);
     SetupView(kCaptureWidth, kCaptureHeight);
-    if (InitGraphics() != 0) std::fprintf(stderr, "quenmar-intro: warning: some pictures did not load\n");
+    if (StartShowAt(options.startTick) != 0) {
+        std::fprintf(stderr, "quenmar-intro: warning: some pictures did not load\n");
+    }
 
     const PipelineSettings pipeline = {options.directory, options.videoPath != nullptr ? &job->encoder : nullptr,
                                        DefaultPngThreads(), kCaptureWidth, kCaptureHeight};
@@ -103,8 +102,7 @@ int DrawCapture(CaptureJob* job) {
     for (uint64_t k = 0; k < job->frameCount && StopSignal() == 0; ++k) {
         uint8_t* frame = AcquireFrameBuffer();
         if (frame == nullptr) break;
-        SetManualTicks(options.startTick + static_cast<uint32_t>(CaptureFrameTime(options.rate, k)));
-        RenderFrame();
+        DrawShowFrameAt(static_cast<uint32_t>(CaptureFrameTime(options.rate, k)));
         ReadOffscreenFrame(frame);
         SubmitFrame(k, frame);
         UpdateProgress(&progress, FramesCompleted(), 0);
@@ -113,7 +111,7 @@ int DrawCapture(CaptureJob* job) {
     job->done = FramesCompleted();
     UpdateProgress(&progress, job->done, 1);
     EndProgress(&progress);
-    UseSystemTickSource();
+    EndShow();
     if (failure == kPipelinePngFailed) {
         const PngFailure cause = FirstPngFailure();
         char path[4096];

@@ -42,8 +42,7 @@ void FormatTimeLeft(char* out, size_t outSize, uint64_t done, uint64_t total, do
     }
 }
 
-}  // namespace
-
+// "sound 12.00/160.00 s  85.0x real time  0:02 left"
 void FormatSoundProgress(char* out, size_t outSize, uint64_t samplesDone, uint64_t totalSamples, double sampleSeconds,
                          double elapsed) {
     const double soundTime = static_cast<double>(samplesDone) * sampleSeconds;
@@ -53,6 +52,7 @@ void FormatSoundProgress(char* out, size_t outSize, uint64_t samplesDone, uint64
                   static_cast<double>(totalSamples) * sampleSeconds, elapsed > 0 ? soundTime / elapsed : 0, left);
 }
 
+// "frame 120/600  show 2.00 s  12.5x real time  0:08 left"
 void FormatProgress(char* out, size_t outSize, uint64_t framesDone, uint64_t totalFrames, double frameSeconds,
                     double elapsed) {
     const double showTime = static_cast<double>(framesDone) * frameSeconds;
@@ -63,6 +63,8 @@ void FormatProgress(char* out, size_t outSize, uint64_t framesDone, uint64_t tot
                   static_cast<unsigned long long>(framesDone), static_cast<unsigned long long>(totalFrames), showTime,
                   speed, left);
 }
+
+}  // namespace
 
 void UpdateProgress(CaptureProgress* progress, uint64_t framesDone, int force) {
     const double now = ProgressClock();

@@ -32,11 +32,3 @@ void UpdateProgress(CaptureProgress* progress, uint64_t framesDone, int force);
 
 // Ends a line redrawn in place, so that what follows starts on a line of its own.
 void EndProgress(CaptureProgress* progress);
-
-// The line's text, for the tests: "frame 120/600  show 2.00 s  12.5x real time  0:08 left".
-void FormatProgress(char* out, size_t outSize, uint64_t framesDone, uint64_t totalFrames, double frameSeconds,
-                    double elapsed);
-
-// The sound's: "sound 12.00/160.00 s  85.0x real time  0:02 left".
-void FormatSoundProgress(char* out, size_t outSize, uint64_t samplesDone, uint64_t totalSamples, double sampleSeconds,
-                         double elapsed);

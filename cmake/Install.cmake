@@ -27,49 +27,40 @@ install(FILES "${quenmar_packaging_dir}/copyright" "${quenmar_packaging_dir}/cha
 
 # Icons. The 256-pixel picture is the master; the smaller theme sizes are
 # scaled from it when ImageMagick is at hand, since a theme looks them up before
-# scaling the big one itself. The scalable one goes in only when it exists.
+# scaling the big one itself.
 set(quenmar_icon_png "${PROJECT_SOURCE_DIR}/resources/quenmar-intro-256.png")
 set(quenmar_icon_svg "${PROJECT_SOURCE_DIR}/resources/quenmar-intro.svg")
 set(quenmar_icon_dir "${CMAKE_INSTALL_DATADIR}/icons/hicolor")
 # What the install holds, for the checks in tests/install.
-set(QUENMAR_ICON_SIZES "")
-set(QUENMAR_HAVE_SCALABLE_ICON 0)
+set(QUENMAR_ICON_SIZES 256)
+set(QUENMAR_HAVE_SCALABLE_ICON 1)
 
-if(EXISTS "${quenmar_icon_png}")
-  install(FILES "${quenmar_icon_png}" DESTINATION "${quenmar_icon_dir}/256x256/apps"
-          RENAME "${QUENMAR_APP_ID}.png")
-  list(APPEND QUENMAR_ICON_SIZES 256)
+install(FILES "${quenmar_icon_png}" DESTINATION "${quenmar_icon_dir}/256x256/apps"
+        RENAME "${QUENMAR_APP_ID}.png")
+install(FILES "${quenmar_icon_svg}" DESTINATION "${quenmar_icon_dir}/scalable/apps"
+        RENAME "${QUENMAR_APP_ID}.svg")
 
-  find_program(QUENMAR_IMAGEMAGICK NAMES magick convert
-               DOC "ImageMagick, for the smaller icon sizes (optional)")
-  if(QUENMAR_IMAGEMAGICK)
-    set(scaled_icons "")
-    foreach(size IN ITEMS 48 64 128)
-      set(scaled "${quenmar_generated_dir}/icons/${size}x${size}/${QUENMAR_APP_ID}.png")
-      add_custom_command(
-        OUTPUT "${scaled}"
-        COMMAND ${CMAKE_COMMAND} -E make_directory "${quenmar_generated_dir}/icons/${size}x${size}"
-        # -strip leaves out the time stamps, so the same picture gives the same file.
-        COMMAND "${QUENMAR_IMAGEMAGICK}" "${quenmar_icon_png}" -resize "${size}x${size}" -strip "PNG32:${scaled}"
-        DEPENDS "${quenmar_icon_png}"
-        COMMENT "Scaling the icon to ${size}x${size}"
-        VERBATIM)
-      list(APPEND scaled_icons "${scaled}")
-      install(FILES "${scaled}" DESTINATION "${quenmar_icon_dir}/${size}x${size}/apps")
-      list(APPEND QUENMAR_ICON_SIZES ${size})
-    endforeach()
-    add_custom_target(quenmar_icons ALL DEPENDS ${scaled_icons})
-  else()
-    message(STATUS "ImageMagick not found: only the 256x256 icon is installed")
-  endif()
+find_program(QUENMAR_IMAGEMAGICK NAMES magick convert
+             DOC "ImageMagick, for the smaller icon sizes (optional)")
+if(QUENMAR_IMAGEMAGICK)
+  set(scaled_icons "")
+  foreach(size IN ITEMS 48 64 128)
+    set(scaled "${quenmar_generated_dir}/icons/${size}x${size}/${QUENMAR_APP_ID}.png")
+    add_custom_command(
+      OUTPUT "${scaled}"
+      COMMAND ${CMAKE_COMMAND} -E make_directory "${quenmar_generated_dir}/icons/${size}x${size}"
+      # -strip leaves out the time stamps, so the same picture gives the same file.
+      COMMAND "${QUENMAR_IMAGEMAGICK}" "${quenmar_icon_png}" -resize "${size}x${size}" -strip "PNG32:${scaled}"
+      DEPENDS "${quenmar_icon_png}"
+      COMMENT "Scaling the icon to ${size}x${size}"
+      VERBATIM)
+    list(APPEND scaled_icons "${scaled}")
+    install(FILES "${scaled}" DESTINATION "${quenmar_icon_dir}/${size}x${size}/apps")
+    list(APPEND QUENMAR_ICON_SIZES ${size})
+  endforeach()
+  add_custom_target(quenmar_icons ALL DEPENDS ${scaled_icons})
 else()
-  message(WARNING "resources/quenmar-intro-256.png is missing: the install has no icon")
-endif()
-
-if(EXISTS "${quenmar_icon_svg}")
-  install(FILES "${quenmar_icon_svg}" DESTINATION "${quenmar_icon_dir}/scalable/apps"
-          RENAME "${QUENMAR_APP_ID}.svg")
-  set(QUENMAR_HAVE_SCALABLE_ICON 1)
+  message(STATUS "ImageMagick not found: only the 256x256 icon is installed")
 endif()
 
 # The Debian package. Its Depends line is worked out by dpkg-shlibdeps from the

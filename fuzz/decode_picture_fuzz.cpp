@@ -14,8 +14,11 @@ namespace {
 
 // The decoder allocates what the header asks for: a header may ask for up to
 // 65500 x 65500 pixels (17 GB) with a few dozen bytes. That is the allocator's
-// limit, not a decoding fault, so such inputs are skipped.
-constexpr uint64_t kMaxPixels = uint64_t{1} << 24;
+// limit, not a decoding fault, so such inputs are skipped. Above a megapixel
+// (the intro's largest picture has an eighth of one) a damaged kilobyte still
+// decodes, through the instrumented library, for tens of seconds and crowds
+// out everything else, so the limit is the one libjpeg-turbo's own fuzzers use.
+constexpr uint64_t kMaxPixels = uint64_t{1} << 20;
 
 bool AsksForTooMuch(const uint8_t* data, size_t size) {
     tjhandle peek = tjInitDecompress();

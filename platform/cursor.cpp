@@ -16,5 +16,3 @@ void ShowCursorCounted(bool show) {
     cursor.displayCount += show ? 1 : -1;
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_ShowCursor(cursor.displayCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
 }
-
-int CursorDisplayCount() { return cursor.displayCount; }

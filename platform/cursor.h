@@ -4,4 +4,3 @@
 #pragma once
 
 void ShowCursorCounted(bool show);
-int CursorDisplayCount();

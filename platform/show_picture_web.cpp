@@ -1,6 +1,8 @@
 // The show's picture in the browser: WebGL 1 has no blit, so the picture is a
 // texture the present step can draw from, attached to a
 // framebuffer object with a 16-bit depth buffer, 640x480 like the desktop's.
+// WebGL has the framebuffer calls themselves, no lookup needed.
+#define GL_GLEXT_PROTOTYPES 1
 #include "platform/show_picture.h"
 
 #include <GL/gl.h>

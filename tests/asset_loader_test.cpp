@@ -10,6 +10,7 @@
 #include "assets/resource_table.h"
 #include "render/font.h"
 #include "support/gl_test_context.h"
+#include "support/hidden_resources.h"
 #include "support/pixels.h"
 
 namespace {

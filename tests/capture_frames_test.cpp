@@ -7,14 +7,13 @@
 #include <cstdlib>
 #include <set>
 
+#include "app/show_driver.h"
 #include "app/view.h"
 #include "capture/capture_options.h"
 #include "platform/offscreen_target.h"
-#include "capture/show_reset.h"
 #include "support/capture_files.h"
 #include "support/gl_test_context.h"
 #include "support/pixels.h"
-#include "timeline/tick_source.h"
 
 namespace {
 
@@ -39,10 +38,7 @@ protected:
         delete run;
         delete captureDir;
     }
-    void TearDown() override {
-        UseSystemTickSource();
-        ResetShowState();
-    }
+    void TearDown() override { EndShow(); }
 
     static PngImage CapturedFrame(uint64_t k) {
         PngImage png;
@@ -83,13 +79,10 @@ Difference Compare(const PngImage& png, const unsigned char* frame, int bytesPer
 // chosen frames.
 template <typename Check>
 void ReplayShow(Check check) {
-    ResetShowState();
-    UseManualTickSource(kStart);
     SetupView(640, 480);
-    InitGraphics();
+    StartShowAt(kStart);
     for (uint64_t k = 0; k <= *kChosen.rbegin(); ++k) {
-        SetManualTicks(kStart + static_cast<uint32_t>(CaptureFrameTime(kRate, k)));
-        RenderFrame();
+        DrawShowFrameAt(static_cast<uint32_t>(CaptureFrameTime(kRate, k)));
         if (kChosen.count(k) != 0) check(k);
     }
 }

@@ -2,9 +2,9 @@
 // start the show afresh, and it must cope with a program built without music.
 #include <gtest/gtest.h>
 
-#include "assets/resource_table.h"
 #include "capture/capture_run.h"
 #include "support/capture_files.h"
+#include "support/hidden_resources.h"
 
 namespace {
 

@@ -5,37 +5,34 @@
 
 #include <string>
 
-#include "app/view.h"
+#include "app/show_driver.h"
 #include "capture/capture_options.h"
-#include "capture/show_reset.h"
+#include "support/cheap_frames.h"
 #include "support/gl_test_context.h"
 #include "timeline/particle_scene.h"
-#include "timeline/tick_source.h"
 
 namespace {
 
 class CaptureLengthTest : public GlTest, public ::testing::WithParamInterface<FrameRate> {
 protected:
     void TearDown() override {
-        UseSystemTickSource();
-        ResetShowState();
+        DrawWholeFrames();
+        EndShow();
     }
 };
 
 TEST_P(CaptureLengthTest, DefaultLengthEndsJustAfterOneTripAroundTheRing) {
     const FrameRate rate = GetParam();
     const uint64_t frames = CaptureFrameCount(rate, DefaultCaptureLength(rate));
-    ResetShowState();
-    UseManualTickSource(0);
-    InitGraphics();
+    StartShowAt(0);
+    DrawEightPixelFrames();  // only the ring index is read
     // The trip is over when the swarm has come back to shape 0, held it, and
     // set off for shape 1 again.
     int lastIndex = -1;
     int visitedZero = 0;
     uint64_t tripOver = 0;
     for (uint64_t k = 0; k < frames && tripOver == 0; ++k) {
-        SetManualTicks(static_cast<uint32_t>(CaptureFrameTime(rate, k)));
-        RenderFrame();
+        DrawShowFrameAt(static_cast<uint32_t>(CaptureFrameTime(rate, k)));
         const int index = ParticleRingIndex();
         if (index == 0) visitedZero = 1;
         if (visitedZero && lastIndex == 0 && index == 1) tripOver = k;

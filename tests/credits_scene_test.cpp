@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "app/show_driver.h"
 #include "assets/asset_loader.h"
 #include "support/gl_feedback.h"
 #include "support/scene_fixture.h"
-#include "support/show_driver.h"
+#include "support/sixty_fps.h"
 #include "support/pixels.h"
 #include "support/text_readback.h"
 #include "timeline/colour_fader.h"
 #include "timeline/credits_scene.h"
-#include "timeline/show_reset.h"
 #include "timeline/tick_source.h"
 
 namespace {
@@ -43,7 +43,7 @@ class CreditsSceneTest : public SceneTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        StartScene(kStart);
+        ASSERT_EQ(StartShowAt(kStart), 0);
         StartCreditsFader();
         now = kStart;
     }

@@ -4,18 +4,18 @@
 #include <cmath>
 #include <vector>
 
+#include "app/show_driver.h"
 #include "assets/asset_loader.h"
 #include "assets/pixel_image.h"
 #include "particles/morph.h"
 #include "render/screen_quad.h"
 #include "support/gl_feedback.h"
 #include "support/scene_fixture.h"
-#include "support/show_driver.h"
+#include "support/sixty_fps.h"
 #include "support/pixels.h"
 #include "timeline/colour_fader.h"
 #include "timeline/logo_scene.h"
 #include "timeline/particle_scene.h"
-#include "timeline/show_reset.h"
 #include "timeline/tick_source.h"
 
 namespace {
@@ -27,7 +27,7 @@ class LogoSceneTest : public SceneTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        StartScene(kStart);
+        ASSERT_EQ(StartShowAt(kStart), 0);
         // As the sequencer does on the frame on which the credits end.
         StartLogoFader();
         ASSERT_EQ(SetupParticleScene(), 0);

@@ -7,13 +7,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/show_driver.h"
 #include "assets/asset_loader.h"
 #include "assets/music.h"
-#include "assets/resource_table.h"
 #include "render/font.h"
+#include "support/cheap_frames.h"
 #include "support/gl_test_context.h"
+#include "support/hidden_resources.h"
 #include "support/pixels.h"
-#include "support/show_driver.h"
+#include "support/sixty_fps.h"
 #include "support/show_observer.h"
 #include "timeline/colour_fader.h"
 #include "timeline/sequencer.h"
@@ -62,12 +64,20 @@ uint64_t HashFrame() {
 // 40 s of show, past the credits and the transition into the first morph.
 std::vector<uint64_t> RunShowPictures() {
     std::vector<uint64_t> pictures;
+    DrawEightPixelFrames();
     int frame = 0;
     while (NextFrameTime() < 40000) {
+        // Only the compared pictures are drawn whole.
+        const bool pictured = ++frame % 120 == 0;
+        if (pictured) DrawWholeFrames();
         RunShowFrame();
         EXPECT_LT(CurrentSceneIndex(), 3) << "at " << ShowTime() << " ms";
-        if (++frame % 120 == 0) pictures.push_back(HashFrame());
+        if (pictured) {
+            pictures.push_back(HashFrame());
+            DrawEightPixelFrames();
+        }
     }
+    DrawWholeFrames();
     return pictures;
 }
 
@@ -76,7 +86,6 @@ protected:
     void TearDown() override {
         ShowAllResources();
         EndShow();
-        ResetAssets();
         glDisable(GL_BLEND);
         glShadeModel(GL_FLAT);
     }
@@ -86,7 +95,7 @@ TEST_P(MissingResourceTest, LoadingStopsWhereTheRulesSayAndTheShowKeepsDrawing) 
     const MissingCase& c = GetParam();
     InitMusic();  // the dummy audio driver: a device that plays nothing
     HideResource(c.id);
-    EXPECT_EQ(StartShowAt(5000), c.loads);
+    EXPECT_EQ(StartShowAt(5000) == 0, c.loads);
     const Made made = WhatWasMade();
     EXPECT_EQ(made.font, c.made.font);
     EXPECT_EQ(made.particleTexture, c.made.particleTexture);
@@ -102,7 +111,7 @@ TEST_P(MissingResourceTest, LoadingStopsWhereTheRulesSayAndTheShowKeepsDrawing) 
     if (c.id == 108) {
         // Without its music the show looks exactly as with it.
         ShowAllResources();
-        ASSERT_TRUE(StartShowAt(5000));
+        ASSERT_EQ(StartShowAt(5000), 0);
         EXPECT_EQ(WhatWasMade().music, 1);
         EXPECT_EQ(RunShowPictures(), pictures) << "the silent show differs from the full one";
     }

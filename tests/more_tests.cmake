@@ -1,9 +1,5 @@
 # Checks of the install tree, the desktop files, the manual page and the Debian
 # package, run on the finished build by tests/install/check_install.sh.
-if(NOT DEFINED QUENMAR_APP_ID)
-  return()
-endif()
-
 list(SORT QUENMAR_ICON_SIZES COMPARE NATURAL)
 string(REPLACE ";" " " quenmar_icon_size_words "${QUENMAR_ICON_SIZES}")
 foreach(check IN ITEMS tree desktop metainfo manpage program deb)
@@ -15,3 +11,5 @@ foreach(check IN ITEMS tree desktop metainfo manpage program deb)
   set_tests_properties(install_${check} PROPERTIES
     LABELS install TIMEOUT 180 RESOURCE_LOCK quenmar_install_manifest)
 endforeach()
+# Building the package takes the longest of them.
+set_tests_properties(install_deb PROPERTIES LABELS install-slow)

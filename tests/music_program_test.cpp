@@ -76,9 +76,6 @@ TEST(MusicProgramTest, TheRunningShowIsHeardAndClosesOnSigterm) {
     EXPECT_GE(static_cast<double>(bytes.size()), 1.0 * kBytesPerSecond);
     EXPECT_LE(static_cast<double>(bytes.size()), (ran + 0.5) * kBytesPerSecond);
 
-    if (std::filesystem::exists(QUENMAR_SOURCE_DIR "/assets/asset_loader_pending.cpp")) {
-        GTEST_SKIP() << "the asset loader is still a stand-in, so the program starts no music";
-    }
     std::vector<int16_t> pcm(bytes.size() / 2);
     std::memcpy(pcm.data(), bytes.data(), pcm.size() * 2);
     size_t loud = 0;

@@ -5,16 +5,17 @@
 #include <cstring>
 #include <vector>
 
+#include "app/show_driver.h"
 #include "assets/asset_loader.h"
 #include "particles/morph.h"
 #include "particles/point_set.h"
 #include "particles/word_mark.h"
+#include "support/cheap_frames.h"
 #include "support/gl_feedback.h"
 #include "support/scene_fixture.h"
-#include "support/show_driver.h"
+#include "support/sixty_fps.h"
 #include "support/pixels.h"
 #include "timeline/particle_scene.h"
-#include "timeline/show_reset.h"
 #include "timeline/tick_source.h"
 
 namespace {
@@ -25,7 +26,7 @@ class ParticleSceneTest : public SceneTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        StartScene(kStart);
+        ASSERT_EQ(StartShowAt(kStart), 0);
     }
 
     static int Frame() { return SceneTest::Frame(ParticleScene); }
@@ -49,13 +50,14 @@ TEST_F(ParticleSceneTest, SetupBuildsTheRingAndStartsTheFirstMorph) {
     EXPECT_EQ(morph->texture, assets.particleTexture);
     EXPECT_EQ(morph->spriteSize, 0.4f);
     EXPECT_EQ(ParticleRingIndex(), 1);
-    EXPECT_EQ(ParticleShapeHeld(), 0);
+    EXPECT_EQ(ParticleMorphFinished(), 0);
     EXPECT_EQ(ParticleXAngle(), 0.0f);
     EXPECT_EQ(ParticleYAngle(), 0.0f);
 }
 
 TEST_F(ParticleSceneTest, PulseAndRotationSwingOnTheirTimer) {
     ASSERT_EQ(SetupParticleScene(), 0);
+    DrawEightPixelFrames();  // state only
     struct Step {
         float pulse, yAngle;
     };
@@ -136,14 +138,15 @@ TEST_F(ParticleSceneTest, BackgroundTextureWindowIsCroppedByThePulse) {
 
 TEST_F(ParticleSceneTest, HoldsEachReachedShapeTenSecondsThenMorphsOn) {
     ASSERT_EQ(SetupParticleScene(), 0);
+    DrawEightPixelFrames();  // state only
     uint32_t reachedAt = 0;
     int morphs = 0;
     while (morphs < 2) {
         Advance();
-        const int heldBefore = ParticleShapeHeld();
+        const int heldBefore = ParticleMorphFinished();
         const int ringBefore = ParticleRingIndex();
         ASSERT_EQ(Frame(), 0);
-        if (heldBefore == 0 && ParticleShapeHeld() == 1) {
+        if (heldBefore == 0 && ParticleMorphFinished() == 1) {
             reachedAt = elapsed;
             EXPECT_EQ(ParticleMorph()->stepsTaken, 180);
         }
@@ -152,7 +155,7 @@ TEST_F(ParticleSceneTest, HoldsEachReachedShapeTenSecondsThenMorphsOn) {
             // Counted from the first reached frame, not restarted by the later ones.
             EXPECT_GE(elapsed - reachedAt, 10000u);
             EXPECT_LT(elapsed - reachedAt, 10017u);
-            EXPECT_EQ(ParticleShapeHeld(), 0);
+            EXPECT_EQ(ParticleMorphFinished(), 0);
             EXPECT_EQ(ParticleMorph()->source, ParticleShape(ringBefore));
             EXPECT_EQ(ParticleMorph()->target, ParticleShape(ringBefore + 1));
             EXPECT_EQ(ParticleMorph()->stepsTaken, 0);
@@ -179,12 +182,12 @@ TEST_F(ParticleSceneTest, FailedRingStepReportsAndRetriesTheSameStep) {
     EXPECT_EQ(result, 1);
     EXPECT_GE(elapsed, 10000u);
     EXPECT_EQ(ParticleRingIndex(), 1);
-    EXPECT_EQ(ParticleShapeHeld(), 0);
+    EXPECT_EQ(ParticleMorphFinished(), 0);
     // The cleared morph lost its preset steps; the next attempt comes ten seconds on.
     EXPECT_EQ(ParticleMorph()->stepCount, 0);
     Advance();
     EXPECT_EQ(Frame(), 0);
-    EXPECT_EQ(ParticleShapeHeld(), 1);
+    EXPECT_EQ(ParticleMorphFinished(), 1);
 }
 
 TEST_F(ParticleSceneTest, DrawsLogoBackgroundAndSprites) {

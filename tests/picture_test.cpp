@@ -8,6 +8,7 @@
 #include "assets/picture.h"
 #include "assets/resource_table.h"
 #include "assets/resources.h"
+#include "support/hidden_resources.h"
 
 namespace {
 

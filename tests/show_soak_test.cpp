@@ -12,14 +12,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/view.h"
+#include "app/show_driver.h"
 #include "particles/morph.h"
+#include "support/cheap_frames.h"
 #include "support/gl_test_context.h"
-#include "support/show_driver.h"
+#include "support/sixty_fps.h"
 #include "support/show_observer.h"
 #include "timeline/particle_scene.h"
 #include "timeline/sequencer.h"
-#include "timeline/tick_source.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
@@ -55,16 +55,11 @@ protected:
         // context: the tiny frames then cost no hand-over between threads.
         setenv("LP_NUM_THREADS", "0", 0);
         GlTest::SetUp();
-        ASSERT_TRUE(StartShowAt(kStartTick));
-        // A few pixels and a scissor that also cuts the screen bitmaps keep each
-        // frame cheap; every scene still runs all of its drawing code.
-        glViewport(0, 0, 8, 8);
-        glScissor(0, 0, 8, 8);
-        glEnable(GL_SCISSOR_TEST);
+        ASSERT_EQ(StartShowAt(kStartTick), 0);
+        DrawEightPixelFrames();
     }
     void TearDown() override {
-        glDisable(GL_SCISSOR_TEST);
-        SetupView(640, 480);
+        DrawWholeFrames();
         EndShow();
         glDisable(GL_BLEND);
         glShadeModel(GL_FLAT);
@@ -87,13 +82,12 @@ TEST_F(ShowSoakTest, TwoDaysKeepTheRingTheStepsThePulseAndTheHeapAsTheyWere) {
     long badMorphs = 0, badHolds = 0, badOrder = 0, outOfRange = 0;
 
     while (elapsed < kSoakMs) {
-        AdvanceManualTicks(kFrameMs);
         elapsed += kFrameMs;
-        RenderFrame();
+        DrawShowFrameAt(static_cast<uint32_t>(elapsed));
         ++frame;
         ASSERT_LT(CurrentSceneIndex(), 3) << "the particle scene stopped at " << elapsed << " ms";
 
-        const int nowHeld = ParticleShapeHeld();
+        const int nowHeld = ParticleMorphFinished();
         if (nowHeld != 0 && held == 0) {
             if (frameOfMorph >= 0 && frame - frameOfMorph != kMorphFrames) ++badMorphs;
             frameOfHold = frame;

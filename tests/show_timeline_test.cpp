@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "app/show_driver.h"
+#include "support/cheap_frames.h"
 #include "support/gl_feedback.h"
 #include "support/gl_test_context.h"
 #include "support/pixels.h"
-#include "support/show_driver.h"
+#include "support/sixty_fps.h"
 #include "support/text_readback.h"
 #include "timeline/colour_fader.h"
 #include "timeline/credits_scene.h"
@@ -27,9 +29,10 @@ class ShowTimelineTest : public GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        ASSERT_TRUE(StartFreshShow(kClockStart));
+        ASSERT_EQ(StartShowAt(kClockStart), 0);
     }
     void TearDown() override {
+        DrawWholeFrames();
         EndShow();
         glDisable(GL_BLEND);
         glShadeModel(GL_FLAT);
@@ -184,6 +187,7 @@ struct Event {
 void PrintTo(const Event& e, std::ostream* os) { *os << e.at << " " << e.what; }
 
 TEST_F(ShowTimelineTest, ShowRunsRoundTheShapeRingBackToTheCloud) {
+    DrawEightPixelFrames();  // state only
     GLint depth = 0;
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
     const GLint stackDepth = depth;
@@ -207,8 +211,8 @@ TEST_F(ShowTimelineTest, ShowRunsRoundTheShapeRingBackToTheCloud) {
             ring = ParticleRingIndex();
             events.push_back({at, "morph to " + std::to_string(ring)});
         }
-        if (ParticleShapeHeld() != held) {
-            held = ParticleShapeHeld();
+        if (ParticleMorphFinished() != held) {
+            held = ParticleMorphFinished();
             if (held == 1) {
                 events.push_back({at, "reached " + std::to_string(ring)});
                 reachedCloud = scene == 2 && ring == 0;

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/show_driver.h"
+#include "support/cheap_frames.h"
 #include "support/gl_test_context.h"
 #include "support/pixels.h"
-#include "support/show_driver.h"
+#include "support/sixty_fps.h"
 #include "support/show_observer.h"
 #include "timeline/particle_scene.h"
 #include "timeline/sequencer.h"
@@ -35,13 +37,21 @@ uint64_t HashFrame() {
 
 ShowRun RunShowFrom(uint32_t startTick) {
     ShowRun run;
-    if (!StartShowAt(startTick)) return run;
+    if (StartShowAt(startTick) != 0) return run;
+    DrawEightPixelFrames();
     int frame = 0;
     while (NextFrameTime() < kRunMs) {
+        // Only the compared pictures are drawn whole.
+        const bool pictured = ++frame % kPictureEvery == 0;
+        if (pictured) DrawWholeFrames();
         const uint32_t at = RunShowFrame();
         run.states.push_back(ObserveShow(startTick, at));
-        if (++frame % kPictureEvery == 0) run.pictures.push_back(HashFrame());
+        if (pictured) {
+            run.pictures.push_back(HashFrame());
+            DrawEightPixelFrames();
+        }
     }
+    DrawWholeFrames();
     EndShow();
     return run;
 }
@@ -83,7 +93,7 @@ TEST_P(TickWrapTest, ShowIsFrameForFrameTheRunFromTickZero) {
             EXPECT_EQ(a.scene, c.scene) << "the wrap falls into another scene than meant";
             if (c.scene == 2) {
                 // Inside a morph or inside a hold, as the case says.
-                EXPECT_EQ(a.held, c.name[0] == 'h' ? 1 : 0) << c.name;
+                EXPECT_EQ(a.morphFinished, c.name[0] == 'h' ? 1 : 0) << c.name;
             }
             sawWrapScene = true;
         }

@@ -134,7 +134,7 @@ const Morph* ParticleMorph() { return &particles.morph; }
 
 int ParticleRingIndex() { return particles.ringIndex; }
 
-int ParticleShapeHeld() { return particles.finished; }
+int ParticleMorphFinished() { return particles.finished; }
 
 float ParticlePulse() { return particles.pulse; }
 

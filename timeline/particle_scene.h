@@ -22,8 +22,10 @@ inline constexpr uint32_t kShapeHoldTime = 10000;  // ms each reached shape is h
 // What the scene has built and where it stands.
 const PointSet* ParticleShape(int index);  // null outside 0 to 6
 const Morph* ParticleMorph();
-int ParticleRingIndex();   // the shape the current morph heads for
-int ParticleShapeHeld();   // 1 from the frame the morph reports finished until the next starts
+int ParticleRingIndex();  // the shape the current morph heads for
+// The finished flag: 1 from the frame on which the morph first reports finished
+// (its shape reached and held) until the next morph starts.
+int ParticleMorphFinished();
 float ParticlePulse();
 int ParticlePulseFalling();
 float ParticleXAngle();

@@ -7,40 +7,35 @@
 
 namespace {
 
-constexpr TimelineHooks kShowScenes = {
-    StartCreditsFader, CreditsScene, StartLogoFader, SetupParticleScene, LogoScene, ParticleScene,
-};
-
 struct SequencerState {
     int sceneIndex;
-    TimelineHooks scenes;
 };
 
-SequencerState sequencer = {0, kShowScenes};
+SequencerState sequencer = {};
 
 }  // namespace
 
 int StartTimeline() {
-    sequencer.scenes.startCreditsFader();
+    StartCreditsFader();
     return 0;
 }
 
 int RunTimeline() {
     switch (sequencer.sceneIndex) {
         case 0:
-            if (sequencer.scenes.creditsScene() == 0) return 0;
+            if (CreditsScene() == 0) return 0;
             // The index moves first; the logo flash and the particle set-up happen in
             // this same frame, so the next frame is already the logo scene's.
             sequencer.sceneIndex = 1;
-            sequencer.scenes.startLogoFader();
-            return sequencer.scenes.setupParticleScene();
+            StartLogoFader();
+            return SetupParticleScene();
         case 1: {
-            const int result = sequencer.scenes.logoScene();
+            const int result = LogoScene();
             if (result != 0) sequencer.sceneIndex = 2;
             return result;
         }
         case 2: {
-            const int result = sequencer.scenes.particleScene();
+            const int result = ParticleScene();
             if (result != 0) sequencer.sceneIndex = 3;
             return result;
         }
@@ -51,7 +46,4 @@ int RunTimeline() {
 
 int CurrentSceneIndex() { return sequencer.sceneIndex; }
 
-void SetTimelineHooks(const TimelineHooks* hooks) {
-    sequencer.sceneIndex = 0;
-    sequencer.scenes = hooks != nullptr ? *hooks : kShowScenes;
-}
+void ResetSequencer() { sequencer = {}; }

@@ -12,15 +12,5 @@ int RunTimeline();
 // The index of the current scene: 0 credits, 1 logo, 2 particles, 3 past the end.
 int CurrentSceneIndex();
 
-// What the sequencer calls; tests replace them with stand-ins.
-struct TimelineHooks {
-    int (*startCreditsFader)();
-    int (*creditsScene)();
-    int (*startLogoFader)();
-    int (*setupParticleScene)();
-    int (*logoScene)();
-    int (*particleScene)();
-};
-
-// Null restores the show's own scenes. Either way the index goes back to 0.
-void SetTimelineHooks(const TimelineHooks* hooks);
+// Back to the credits, for a fresh show.
+void ResetSequencer();

@@ -14,14 +14,11 @@
 
 #include "app/display_settings.h"
 #include "app/view.h"
-#include "assets/asset_loader.h"
 #include "assets/music.h"
 #include "capture/capture_options.h"
 #include "platform/display.h"
 #include "platform/event_pump.h"
 #include "platform/startup_error.h"
-#include "particles/random_sequence.h"
-#include "timeline/sequencer.h"
 #include "timeline/show_reset.h"
 #include "timeline/tick_source.h"
 
@@ -121,17 +118,19 @@ int ReadExactOptions(int argc, char** argv) {
 
 }  // namespace
 
-// The end screen's "play again", from the click that the browser lets start
-// the sound: everything from the beginning as a fresh page has it, the scenes,
-// the random sequence the shapes are drawn from and the music; the assets stay
-// as loaded.
+// The end screen's "play again", from the click that lets the browser start
+// the sound: the show's one fresh-start reset (the scenes, the random sequence
+// the shapes are drawn from, the assets, the clock), then start-up's own steps:
+// the audio device, and InitGraphics, which loads the assets again, starts the
+// music from its first row and the first flash.
 extern "C" EMSCRIPTEN_KEEPALIVE void quenmar_play_again() {
     if (page.ended == 0) return;
     ResetShow();
-    ResetRandomSequence();
+    // Blending outlives the show's operations; a fresh context has it off.
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
     InitMusic();
-    PlayMusic(&assets.musicBlock);
-    StartTimeline();
+    InitGraphics();
     page.ended = 0;
 }
 

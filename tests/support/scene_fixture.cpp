@@ -2,29 +2,20 @@
 
 #include <GL/gl.h>
 
-#include "assets/asset_loader.h"
-#include "support/show_driver.h"
-#include "timeline/show_reset.h"
-#include "timeline/tick_source.h"
-
-void SceneTest::StartScene(uint32_t startTick) {
-    start = startTick;
-    UseManualTickSource(start);
-    ResetShow();
-    ResetAssets();
-    ASSERT_EQ(LoadAssets(), 0);
-}
+#include "app/show_driver.h"
+#include "support/cheap_frames.h"
+#include "support/sixty_fps.h"
 
 void SceneTest::TearDown() {
-    ResetShow();
-    UseSystemTickSource();
+    DrawWholeFrames();
+    EndShow();
     glDisable(GL_BLEND);
     glShadeModel(GL_FLAT);
 }
 
 uint32_t SceneTest::Advance() {
-    elapsed += SixtyFpsFrameLength(frames++);
-    SetManualTicks(start + elapsed);
+    elapsed = NextFrameTime();
+    SetShowTime(elapsed);
     return elapsed;
 }
 

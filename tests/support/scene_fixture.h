@@ -1,5 +1,5 @@
-// The fixture for one scene driven frame by frame: the show's render state, a
-// manual clock, every scene and the assets fresh.
+// The fixture for one scene driven frame by frame: the show's render state and
+// a show started afresh on the manual clock by the test (StartShowAt).
 #pragma once
 
 #include <cstdint>
@@ -8,8 +8,6 @@
 
 class SceneTest : public GlTest {
 protected:
-    // The clock at `start`, the show reset and the assets loaded anew.
-    void StartScene(uint32_t start);
     void TearDown() override;
 
     // Moves the clock to the next 60 fps frame; ms since the start.
@@ -18,7 +16,5 @@ protected:
     // One frame as RenderFrame draws it; the scene's result.
     static int Frame(int (*scene)());
 
-    uint32_t start = 0;
     uint32_t elapsed = 0;
-    uint32_t frames = 0;
 };

@@ -4,8 +4,6 @@
 #include <sstream>
 
 #include "particles/morph.h"
-#include "particles/random_sequence.h"
-#include "support/show_driver.h"
 #include "timeline/colour_fader.h"
 #include "timeline/credits_scene.h"
 #include "timeline/logo_scene.h"
@@ -52,7 +50,7 @@ ShowState ObserveShow(uint32_t startTick, uint32_t showTime) {
     state.logo = ViewFader(LogoFader(), startTick);
     state.backgroundAlpha = LogoBackgroundAlpha();
     state.ringIndex = ParticleRingIndex();
-    state.held = ParticleShapeHeld();
+    state.morphFinished = ParticleMorphFinished();
     const Morph* morph = ParticleMorph();
     state.stepsTaken = morph->stepsTaken;
     state.morphStepStart = RelativeStart(morph->stepTimer, startTick);
@@ -77,7 +75,7 @@ std::string FirstDifference(const ShowState& a, const ShowState& b) {
     CompareFader(out, "logo", a.logo, b.logo);
     if (!Same(&a.backgroundAlpha, &b.backgroundAlpha, sizeof(float))) out << "background alpha ";
     if (a.ringIndex != b.ringIndex) out << "ring index ";
-    if (a.held != b.held) out << "held ";
+    if (a.morphFinished != b.morphFinished) out << "morph finished ";
     if (a.stepsTaken != b.stepsTaken) out << "morph steps ";
     if (a.morphStepStart != b.morphStepStart) out << "morph timer ";
     if (a.morphSource != b.morphSource || a.morphTarget != b.morphTarget) out << "morph shapes ";
@@ -89,9 +87,4 @@ std::string FirstDifference(const ShowState& a, const ShowState& b) {
     if (a.pulseFalling != b.pulseFalling) out << "pulse direction ";
     if (!Same(&a.xAngle, &b.xAngle, sizeof(float)) || !Same(&a.yAngle, &b.yAngle, sizeof(float))) out << "angles ";
     return out.str();
-}
-
-bool StartShowAt(uint32_t startTick) {
-    ResetRandomSequence();
-    return StartFreshShow(startTick);
 }

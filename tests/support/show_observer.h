@@ -24,7 +24,7 @@ struct ShowState {
     FaderView logo;
     float backgroundAlpha;
     int ringIndex;
-    int held;
+    int morphFinished;  // the shape reached and held
     int32_t stepsTaken;
     uint32_t morphStepStart;  // relative to the show's start tick
     const void* morphSource;  // which ring shapes the morph runs between
@@ -41,8 +41,3 @@ ShowState ObserveShow(uint32_t startTick, uint32_t showTime);
 
 // The first field in which two states differ, or an empty string when none does.
 std::string FirstDifference(const ShowState& a, const ShowState& b);
-
-// Loads the assets and starts the show with the clock at `startTick`, as a fresh
-// process would: scenes, flashes and the random sequence the shapes are drawn
-// from all back at their beginning. True when the assets loaded.
-bool StartShowAt(uint32_t startTick);

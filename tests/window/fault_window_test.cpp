@@ -46,17 +46,41 @@ int CreditsLogoLit(XvfbSession& x, int originX = 0, int originY = 0) {
     return CountLit(x.Grab(originX + 110, originY + 106, 450, 150));
 }
 
-// Moments of the show counted from the window's appearance: the credits, the
-// logo flash's rising half, the particle scene.
+// The rising half of the logo flash: the whole view one flat, lit colour, the
+// credits gone and the background not there yet.
+bool LogoFlashShowing(XvfbSession& x, int originX = 0, int originY = 0) {
+    const std::vector<unsigned char> view = x.Grab(originX + 10, originY + 80, 620, 320);
+    if (CountLit(view) == 0) return false;
+    for (size_t i = 3; i < view.size(); ++i) {
+        if (view[i] != view[i % 3]) return false;
+    }
+    return true;
+}
+
+// Moments of the show: the credits, the logo flash's rising half, the particle scene.
 enum class Moment { kStartUp, kCredits, kLogoFlash, kParticles };
+// How long after the window's appearance to look for the moment: the credits
+// end about 23.5 s into the show and the flash rises for 3 s.
 double SecondsInto(Moment m) {
     switch (m) {
         case Moment::kStartUp: return 0;
         case Moment::kCredits: return 1;
-        case Moment::kLogoFlash: return 24.5;
+        case Moment::kLogoFlash: return 22;
         case Moment::kParticles: return 32;
     }
     return 0;
+}
+
+// Waits until the moment's time and then until the window shows it; true when it does.
+bool ReachMoment(XvfbSession& x, Moment m, Clock::time_point shown, int originX = 0, int originY = 0) {
+    std::this_thread::sleep_until(shown + std::chrono::duration<double>(SecondsInto(m)));
+    switch (m) {
+        case Moment::kStartUp: return true;
+        case Moment::kCredits: return WaitUntil([&] { return CreditsLogoLit(x, originX, originY) > 2000; }, 10);
+        case Moment::kLogoFlash: return WaitUntil([&] { return LogoFlashShowing(x, originX, originY); }, 20);
+        case Moment::kParticles: return WaitUntil([&] { return BackgroundLit(x, originX, originY) > 1000; }, 10);
+    }
+    return false;
 }
 const char* Name(Moment m) {
     switch (m) {
@@ -96,14 +120,8 @@ TEST_P(CloseInEverySceneTest, RunsTheCloseSequenceAndEndsWithZero) {
     ASSERT_NE(window, 0u) << ReadWholeFile(intro.stderrPath);
     const auto shown = Clock::now();
     if (c.moment != Moment::kStartUp) {
-        std::this_thread::sleep_until(shown + std::chrono::duration<double>(SecondsInto(c.moment)));
+        EXPECT_TRUE(ReachMoment(x, c.moment, shown)) << Name(c.moment) << " not seen";
         ASSERT_TRUE(ChildRunning(intro));
-        if (c.moment == Moment::kCredits) {
-            EXPECT_TRUE(WaitUntil([&] { return CreditsLogoLit(x) > 2000; }, 10)) << "the credits";
-        }
-        if (c.moment == Moment::kParticles) {
-            EXPECT_TRUE(WaitUntil([&] { return BackgroundLit(x) > 1000; }, 10)) << "the particle scene";
-        }
     }
     switch (c.way) {
         case Way::kEscape: ASSERT_TRUE(x.SendKey(window, "Escape")); break;
@@ -143,7 +161,7 @@ TEST_P(FocusInEverySceneTest, InactiveDrawsNothingAndTheShowResumes) {
     ASSERT_NE(window, 0u) << ReadWholeFile(intro.stderrPath);
     const auto shown = Clock::now();
     const WindowGeometry g = x.Geometry(window);
-    std::this_thread::sleep_until(shown + std::chrono::duration<double>(SecondsInto(moment)));
+    EXPECT_TRUE(ReachMoment(x, moment, shown, g.x, g.y)) << Name(moment) << " not seen";
 
     const Window other = x.TakeFocus();
     Pause(0.5);

@@ -1,13 +1,18 @@
+// The sequencer alone, linked with stand-ins for the scenes it calls (this
+// program has no other scenes): each records its call and returns what the
+// test says.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "timeline/colour_fader.h"
+#include "timeline/credits_scene.h"
+#include "timeline/logo_scene.h"
+#include "timeline/particle_scene.h"
 #include "timeline/sequencer.h"
 
 namespace {
 
-// Stand-in scenes that record what the sequencer called and return what the
-// test says.
 struct Script {
     std::string calls;
     int creditsResult;
@@ -18,23 +23,23 @@ struct Script {
 
 Script script;
 
-int StandInCreditsFader() { script.calls += "F"; return 0; }
-int StandInCredits() { script.calls += "C"; return script.creditsResult; }
-int StandInLogoFader() { script.calls += "L"; return 0; }
-int StandInSetup() { script.calls += "S"; return script.setupResult; }
-int StandInLogo() { script.calls += "O"; return script.logoResult; }
-int StandInParticles() { script.calls += "P"; return script.particleResult; }
+}  // namespace
 
-constexpr TimelineHooks kStandIns = {StandInCreditsFader, StandInCredits, StandInLogoFader,
-                                     StandInSetup,        StandInLogo,    StandInParticles};
+int StartCreditsFader() { script.calls += "F"; return 0; }
+int CreditsScene() { script.calls += "C"; return script.creditsResult; }
+int StartLogoFader() { script.calls += "L"; return 0; }
+int SetupParticleScene() { script.calls += "S"; return script.setupResult; }
+int LogoScene() { script.calls += "O"; return script.logoResult; }
+int ParticleScene() { script.calls += "P"; return script.particleResult; }
+
+namespace {
 
 class SequencerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         script = {};
-        SetTimelineHooks(&kStandIns);
+        ResetSequencer();
     }
-    void TearDown() override { SetTimelineHooks(nullptr); }
 };
 
 TEST_F(SequencerTest, StartTimelineStartsTheCreditsFlash) {
@@ -77,6 +82,20 @@ TEST_F(SequencerTest, FailedParticleSetupIsReportedButTheLogoSceneFollows) {
     EXPECT_EQ(CurrentSceneIndex(), 1);
     RunTimeline();
     EXPECT_EQ(script.calls, "CLSO");
+}
+
+TEST_F(SequencerTest, ResetGoesBackToTheCredits) {
+    script.creditsResult = 1;
+    script.logoResult = 1;
+    RunTimeline();
+    RunTimeline();
+    ASSERT_EQ(CurrentSceneIndex(), 2);
+    ResetSequencer();
+    EXPECT_EQ(CurrentSceneIndex(), 0);
+    script = {};
+    RunTimeline();
+    EXPECT_EQ(script.calls, "C");
+    EXPECT_EQ(CurrentSceneIndex(), 0);
 }
 
 }  // namespace

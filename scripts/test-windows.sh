@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Builds the Windows programs (scripts/build-windows.sh --tests) and runs them
+# under wine, in an Xvfb server and a fresh wine prefix of this script's own:
+#   - the unit suite as a Windows program, less what
+#     tests/windows/left-out-under-wine.txt leaves out (and says why);
+#   - the cross-built ffmpeg.exe with the capture's own encoder arguments;
+#   - quenmar-intro.exe --help, a bad option (64) and the windowed show with a
+#     screenshot, once the program links.
+# QUENMAR_SKIP_BUILD=1 uses build-windows/ as it is; QUENMAR_GTEST_FILTER
+# narrows the unit suite (a GoogleTest positive pattern, default '*'). QUENMAR_KEEP=DIR keeps the
+# screenshot and the logs in DIR.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+if [ "${QUENMAR_SKIP_BUILD:-0}" != 1 ]; then bash scripts/build-windows.sh --tests; fi
+build_dir="$root/build-windows"
+
+work="$(mktemp -d /tmp/quenmar-wine.XXXXXX)"
+xvfb_pid=""
+cleanup() {
+  # Only this prefix's wine server and this script's X server.
+  WINEPREFIX="$work/prefix" wineserver -k 2>/dev/null || true
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  if [ -n "${QUENMAR_KEEP:-}" ]; then mkdir -p "$QUENMAR_KEEP" && cp -r "$work/out/." "$QUENMAR_KEEP/" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/home" "$work/out"
+
+# An X server of our own; -displayfd picks a free display number.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/out/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "test-windows: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
+
+# A fresh prefix with no Mono or Gecko prompt; sound through a null ALSA device,
+# so that SDL's default Windows audio driver opens on a machine without a sound card.
+export HOME="$work/home" WINEPREFIX="$work/prefix" WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
+export LIBGL_ALWAYS_SOFTWARE=1
+echo 'pcm.!default { type null }' >"$HOME/.asoundrc"
+start=$SECONDS
+wineboot -i >"$work/out/wineboot.log" 2>&1
+wineserver -w
+echo "test-windows: wine prefix ready in $((SECONDS - start)) s"
+
+failures=0
+check() {  # check NAME EXPECTED-STATUS COMMAND...
+  local name="$1" expected="$2" status=0
+  shift 2
+  "$@" >"$work/out/$name.log" 2>&1 || status=$?
+  if [ "$status" = "$expected" ]; then
+    echo "test-windows: ok    $name"
+  else
+    echo "test-windows: FAIL  $name (status $status, expected $expected)"
+    tail -n 30 "$work/out/$name.log"
+    failures=$((failures + 1))
+  fi
+}
+
+# --- every program imports only DLLs that come with Windows ---------------------------
+system_dlls=" kernel32 user32 gdi32 advapi32 shell32 ole32 oleaut32 imm32 setupapi version winmm opengl32 glu32 msvcrt bcrypt "
+imports_are_system_dlls() {
+  local dll bad=0
+  for dll in $(x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^\s*DLL Name: \(.*\)\.dll$/\1/Ip' | tr 'A-Z' 'a-z'); do
+    case "$system_dlls" in *" $dll "*) ;; *) echo "$1 imports $dll.dll"; bad=1 ;; esac
+  done
+  return "$bad"
+}
+for program in "$build_dir"/quenmar-intro.exe "$build_dir"/tests/windows/quenmar_tests.exe "$build_dir"/test-tools/ffmpeg.exe; do
+  if [ -e "$program" ]; then check "imports-$(basename "$program" .exe)" 0 imports_are_system_dlls "$program"; fi
+done
+
+# --- the unit suite ---------------------------------------------------------------
+left_out="$(sed -n 's/^test \([^ |]*\).*/\1/p' tests/windows/left-out-under-wine.txt | paste -sd:)"
+start=$SECONDS
+check unit-suite 0 wine "$build_dir/tests/windows/quenmar_tests.exe" --gtest_filter="${QUENMAR_GTEST_FILTER:-*}${left_out:+-$left_out}" \
+  --gtest_brief=1
+grep -E '^\[  (PASSED|FAILED)|tests? (ran|from)' "$work/out/unit-suite.log" | tail -n 3 || true
+echo "test-windows: unit suite under wine in $((SECONDS - start)) s"
+
+# --- ffmpeg.exe with the capture's arguments ------------------------------------------
+# Three 640x480 bgr0 frames through a pipe and a WAV by file name, as the capture
+# sends them; the host's ffmpeg decodes the result, which must hold the same frames.
+python3 - "$work/frames.raw" "$work/audio.wav" <<'PY'
+import struct, sys, wave
+frames = bytearray()
+for k in range(3):
+    for y in range(480):
+        for x in range(640):
+            frames += bytes(((x + k * 7) & 255, (y + k) & 255, (x ^ y) & 255, 0))
+open(sys.argv[1], "wb").write(frames)
+with wave.open(sys.argv[2], "wb") as w:
+    w.setnchannels(2); w.setsampwidth(2); w.setframerate(44100)
+    w.writeframes(b"".join(struct.pack("<hh", (i * 37) % 20000 - 10000, (i * 11) % 20000 - 10000)
+                           for i in range(3 * 44100 // 5)))
+PY
+ffmpeg_run() {
+  cd "$work" && wine "$build_dir/test-tools/ffmpeg.exe" -hide_banner -nostats -loglevel error -y \
+    -f rawvideo -pix_fmt bgr0 -video_size 640x480 -framerate 5 -i pipe:0 -i file:audio.wav \
+    -map 0:v:0 -map 1:a:0 -c:v ffv1 -level 3 -g 1 -slices 24 -slicecrc 1 -pix_fmt bgr0 \
+    -c:a flac -f matroska -shortest file:out.mkv <frames.raw
+}
+ffmpeg_same_frames() {
+  ffmpeg_run &&
+  [ "$(ffmpeg -v error -i "$work/out.mkv" -map 0:v -f rawvideo -pix_fmt bgr0 - | sha256sum)" = \
+    "$(sha256sum <"$work/frames.raw")" ] &&
+  [ "$(ffmpeg -v error -i "$work/out.mkv" -map 0:a -f s16le - | sha256sum)" = \
+    "$(ffmpeg -v error -i "$work/audio.wav" -f s16le - | sha256sum)" ]
+}
+check ffmpeg-exe-ffv1-flac-matroska 0 ffmpeg_same_frames
+
+# --- the program ----------------------------------------------------------------------
+exe="$build_dir/quenmar-intro.exe"
+if [ -e "$exe" ]; then
+  check help 0 wine "$exe" --help
+  check bad-option 64 wine "$exe" --no-such-option
+  # The windowed show: a screenshot after the logo and the first credits page
+  # are up, then Esc, which ends the program with 0.
+  wine "$exe" --windowed >"$work/out/windowed.log" 2>&1 &
+  show_pid=$!
+  window=""
+  for _ in $(seq 1 300); do
+    window="$(xdotool search --name "Quenmar#1 intro" 2>/dev/null | head -n1)" && [ -n "$window" ] && break
+    sleep 0.1
+  done
+  sleep "${QUENMAR_SHOT_AFTER:-7}"  # the first page's flash at its brightest
+  import -window root "$work/out/windowed.png" || true
+  # No window manager: focus the window directly, then press Esc.
+  if [ -n "$window" ]; then xdotool windowfocus --sync "$window" key Escape || true; fi
+  status=0; wait "$show_pid" || status=$?
+  if [ "$status" = 0 ]; then echo "test-windows: ok    windowed (screenshot $work/out/windowed.png)"
+  else echo "test-windows: FAIL  windowed (status $status)"; failures=$((failures + 1)); fi
+else
+  echo "test-windows: skip  quenmar-intro.exe is not built yet (cmake/Windows.cmake lists the units without a Windows form)"
+fi
+
+if [ "$failures" -gt 0 ]; then echo "test-windows: $failures failed"; exit 1; fi
+echo "test-windows: all passed"
