@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "app/display_settings.h"
-#include "app/show_driver.h"
+#include "timeline/show_driver.h"
 #include "app/view.h"
 #include "platform/display.h"
 #include "platform/show_picture.h"

@@ -1,6 +1,6 @@
 // What the in-process benchmarks share: the program's own display opened
 // windowed (headless under SDL's offscreen driver), and the show started
-// afresh and played on the manual clock (app/show_driver.h) to a chosen moment.
+// afresh and played on the manual clock (timeline/show_driver.h) to a chosen moment.
 #pragma once
 
 #include <cstdint>

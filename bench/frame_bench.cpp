@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/show_driver.h"
+#include "timeline/show_driver.h"
 #include "app/view.h"
 #include "bench/bench_show.h"
 #include "bench/floor_frames.h"

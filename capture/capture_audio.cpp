@@ -7,6 +7,7 @@
 #include "assets/music_renderer.h"
 #include "assets/resource_table.h"
 #include "capture/capture_options.h"
+#include "capture/fade.h"
 #include "capture/stop_signals.h"
 
 namespace {
@@ -15,7 +16,7 @@ constexpr size_t kAudioChunkFrames = 4096;
 
 }  // namespace
 
-int RenderCaptureAudio(WavFile* wav, uint64_t frames) {
+int RenderCaptureAudio(WavFile* wav, uint64_t frames, uint64_t fadeFrames) {
     const EmbeddedResource* module = FindEmbeddedResource(kMusicModule, kResourceTypeRCDATA);
     MusicRenderer* renderer = nullptr;
     if (module != nullptr) renderer = OpenMusicRenderer(module->data, module->size, kCaptureSampleRate);
@@ -30,6 +31,9 @@ int RenderCaptureAudio(WavFile* wav, uint64_t frames) {
         size_t rendered = renderer != nullptr ? RenderMusic(renderer, chunk.data(), count) : 0;
         if (rendered > count) rendered = count;
         std::fill(chunk.begin() + static_cast<std::ptrdiff_t>(rendered * 2), chunk.end(), int16_t{0});
+        for (size_t i = 0; fadeFrames != 0 && i < count; ++i) {
+            FadeSamples(chunk.data() + i * 2, 2, FadeGain(done + i, frames, fadeFrames));
+        }
         if (WriteWavFrames(wav, chunk.data(), count) != 0) {
             result = 1;
             break;

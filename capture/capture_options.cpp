@@ -49,6 +49,7 @@ CaptureOptions DefaultCaptureOptions() {
     CaptureOptions options = {};
     options.rate = {60, 1};
     options.length = DefaultCaptureLength(options.rate);
+    options.fade = {0, 1};
     return options;
 }
 
@@ -92,6 +93,20 @@ int ParseCaptureLength(const char* text, CaptureLength* length) {
     if (value == 0 || value > kMaxCaptureSeconds * scale) return 1;
     *length = {value, scale};
     return 0;
+}
+
+int ParseFadeLength(const char* text, CaptureLength* length) {
+    if (text != nullptr && length != nullptr && std::strcmp(text, "0") == 0) {
+        *length = {0, 1};
+        return 0;
+    }
+    return ParseCaptureLength(text, length);
+}
+
+uint64_t FadeFrameCount(const CaptureOptions& options, uint64_t frameCount) {
+    if (options.fade.value == 0 || options.fade.scale == 0) return 0;
+    const uint64_t frames = CaptureFrameCount(options.rate, options.fade);
+    return frames < frameCount ? frames : frameCount;
 }
 
 VideoContainer ContainerForPath(const char* path) {

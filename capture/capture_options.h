@@ -41,6 +41,8 @@ struct CaptureOptions {
     CaptureLength length;
     int lengthGiven;        // 0: DefaultCaptureLength for the rate
     uint32_t startTick;     // T0, the tick count the show starts at
+    CaptureLength fade;     // --fade: the last seconds fade out; value 0: none
+    int overwrite;          // --overwrite: an earlier capture's frames and WAV go first
 };
 
 // The options of a capture with nothing chosen: 60 fps, the default length, T0 0.
@@ -53,6 +55,12 @@ int ParseFrameRate(const char* text, FrameRate* rate);
 // A positive decimal number of seconds ("2", "0.5", "155.25"), at most
 // kMaxCaptureSeconds and kMaxSecondsDecimals decimals. 0 or 1 as above.
 int ParseCaptureLength(const char* text, CaptureLength* length);
+
+// A fade length: "0" (none) or a length as ParseCaptureLength takes it.
+int ParseFadeLength(const char* text, CaptureLength* length);
+
+// The frames that fade out at the end: ceil(fade x N / D), at most all of them.
+uint64_t FadeFrameCount(const CaptureOptions& options, uint64_t frameCount);
 
 // The container a video file name asks for by its ending (.mp4, .mkv), or kNone.
 VideoContainer ContainerForPath(const char* path);

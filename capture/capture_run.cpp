@@ -8,16 +8,17 @@
 #include <cstring>
 #include <string>
 
-#include "app/show_driver.h"
-#include "app/view.h"
 #include "capture/capture_audio.h"
 #include "capture/capture_outputs.h"
+#include "capture/fade.h"
 #include "capture/frame_pipeline.h"
 #include "capture/progress.h"
 #include "capture/stop_signals.h"
 #include "capture/video_encoder.h"
 #include "capture/wav_writer.h"
 #include "platform/offscreen_target.h"
+#include "timeline/show_driver.h"
+#include "timeline/show_frame.h"
 
 namespace {
 
@@ -64,7 +65,8 @@ int PrepareCapture(CaptureJob* job) {
     job->startedAt = ProgressClock();
     job->wavName = job->out.wavFinalPath.empty() ? "the temporary WAV" : job->out.wavFinalPath;
     if (CreateWav(&job->wav, dup(job->out.wav.fd), kCaptureSampleRate) != 0) return CantCreate(job->wavName, errno);
-    if (RenderCaptureAudio(&job->wav, job->sampleCount) != 0) return CantCreate(job->wavName, errno);
+    const uint64_t fadeSamples = CaptureSampleCount(options.rate, FadeFrameCount(options, job->frameCount));
+    if (RenderCaptureAudio(&job->wav, job->sampleCount, fadeSamples) != 0) return CantCreate(job->wavName, errno);
     if (StopSignal() != 0) return 0;
     if (FlushWav(&job->wav) != 0) return CantCreate(job->wavName, errno);
 
@@ -94,16 +96,19 @@ int DrawCapture(CaptureJob* job) {
     }
 
     const PipelineSettings pipeline = {options.directory, options.videoPath != nullptr ? &job->encoder : nullptr,
-                                       DefaultPngThreads(), kCaptureWidth, kCaptureHeight};
+                                       options.container, DefaultPngThreads(), kCaptureWidth, kCaptureHeight};
     StartFramePipeline(&pipeline);
     CaptureProgress progress = {};
     StartProgress(&progress, stderr, job->frameCount,
                   static_cast<double>(options.rate.denominator) / static_cast<double>(options.rate.numerator));
+    const uint64_t fadeFrames = FadeFrameCount(options, job->frameCount);
+    const size_t frameBytes = static_cast<size_t>(kCaptureWidth) * static_cast<size_t>(kCaptureHeight) * 4;
     for (uint64_t k = 0; k < job->frameCount && StopSignal() == 0; ++k) {
         uint8_t* frame = AcquireFrameBuffer();
         if (frame == nullptr) break;
         DrawShowFrameAt(static_cast<uint32_t>(CaptureFrameTime(options.rate, k)));
         ReadOffscreenFrame(frame);
+        FadePixels(frame, frameBytes, FadeGain(k, job->frameCount, fadeFrames));
         SubmitFrame(k, frame);
         UpdateProgress(&progress, FramesCompleted(), 0);
     }

@@ -1,19 +1,27 @@
 #include "capture/frame_pipeline.h"
 
+#include <sched.h>
+
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include "capture/png_writer.h"
+#include "capture/yuv_frame.h"
 
 namespace {
 
+constexpr int kVideoOnlyWorkers = 3;
+
 struct FrameSlot {
     std::vector<uint8_t> pixels;
+    std::vector<uint8_t> video;  // the frame as the video encoder takes it
     uint64_t index;
     int pendingWriters;  // PNG and video writers still to see this frame
     int failed;          // a writer could not write it, or skipped it after a failure
@@ -27,7 +35,10 @@ struct PipelineState {
     std::vector<FrameSlot> slots;
     std::vector<int> freeSlots;
     std::deque<int> pngQueue;
-    std::deque<int> videoQueue;
+    std::deque<int> convertQueue;        // frames still to be put in the video's layout
+    std::map<uint64_t, int> videoReady;  // converted frames by index, for the writer to take in order
+    uint64_t submitted;
+    uint64_t nextVideoFrame;
     std::vector<std::thread> threads;
     std::set<uint64_t> doneAhead;    // written frames beyond the complete prefix
     std::vector<uint64_t> strayPngs;  // PNGs of frames another writer failed
@@ -64,13 +75,38 @@ void ReleaseSlot(PipelineState& p, int slot) {
     p.changed.notify_all();
 }
 
-void RunPngWriter() {
+// The frame in the layout ffmpeg's encoder takes: for H.264 planar 4:2:0
+// Y'CbCr by the matrix the file is tagged with; for FFV1 blue, green, red and
+// a zero byte, top row first. So ffmpeg converts nothing.
+void ToVideoLayout(const PipelineSettings& settings, const uint8_t* frame, uint8_t* out);
+
+// One worker: converts frames for the video first (the video is written in
+// frame order, so it must not wait), and otherwise writes PNGs.
+void RunWorker() {
     PipelineState& p = Pipeline();
     char path[4096];
+    PngEncoder encoder = {};
+    const int encoderFailed = p.settings.directory != nullptr ? OpenPngEncoder(&encoder) : 0;
     std::unique_lock<std::mutex> hold(p.lock);
     for (;;) {
-        p.changed.wait(hold, [&] { return !p.pngQueue.empty() || p.stopping; });
-        if (p.pngQueue.empty()) return;
+        p.changed.wait(hold, [&] { return !p.convertQueue.empty() || !p.pngQueue.empty() || p.stopping; });
+        if (!p.convertQueue.empty()) {
+            const int slot = p.convertQueue.front();
+            p.convertQueue.pop_front();
+            FrameSlot& frame = p.slots[static_cast<size_t>(slot)];
+            const bool failedAlready = p.failure != kPipelineOk;
+            hold.unlock();
+            if (!failedAlready) ToVideoLayout(p.settings, frame.pixels.data(), frame.video.data());
+            hold.lock();
+            p.videoReady[frame.index] = slot;
+            p.changed.notify_all();
+            continue;
+        }
+        if (p.pngQueue.empty()) {
+            hold.unlock();
+            ClosePngEncoder(&encoder);
+            return;
+        }
         const int slot = p.pngQueue.front();
         p.pngQueue.pop_front();
         const FrameSlot& frame = p.slots[static_cast<size_t>(slot)];
@@ -80,7 +116,7 @@ void RunPngWriter() {
         if (!failedAlready) {
             FramePath(path, sizeof path, p.settings.directory, frame.index);
             const FrameLayout layout = {p.settings.width, p.settings.height, 4, 1};
-            failed = WritePngFile(path, frame.pixels.data(), layout);
+            failed = encoderFailed != 0 ? ENOMEM : WritePngFile(&encoder, path, frame.pixels.data(), layout);
         }
         hold.lock();
         if (failed != 0 && p.failure == kPipelineOk) {
@@ -93,12 +129,21 @@ void RunPngWriter() {
     }
 }
 
-// ffmpeg takes blue, green, red and a zero byte, top row first: the lossless
-// encoder's own layout, so ffmpeg converts nothing for it.
-void ToVideoLayout(const uint8_t* frame, int32_t width, int32_t height, uint8_t* bgr0) {
+size_t VideoFrameBytes(const PipelineSettings& settings) {
+    if (settings.videoContainer == VideoContainer::kMp4) return YuvFrameBytes(settings.width, settings.height);
+    return static_cast<size_t>(settings.width) * static_cast<size_t>(settings.height) * 4;
+}
+
+void ToVideoLayout(const PipelineSettings& settings, const uint8_t* frame, uint8_t* out) {
+    const int32_t width = settings.width;
+    const int32_t height = settings.height;
+    if (settings.videoContainer == VideoContainer::kMp4) {
+        ToYuv420(frame, width, height, MatrixForHeight(height), out);
+        return;
+    }
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* from = frame + static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) * 4;
-        uint8_t* to = bgr0 + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
+        uint8_t* to = out + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
         for (int32_t x = 0; x < width; ++x, from += 4, to += 4) {
             to[0] = from[2];
             to[1] = from[1];
@@ -108,23 +153,24 @@ void ToVideoLayout(const uint8_t* frame, int32_t width, int32_t height, uint8_t*
     }
 }
 
+// Hands the converted frames to ffmpeg, each in its turn.
 void RunVideoWriter() {
     PipelineState& p = Pipeline();
-    std::vector<uint8_t> rgb(static_cast<size_t>(p.settings.width) * static_cast<size_t>(p.settings.height) * 4);
+    const size_t bytes = VideoFrameBytes(p.settings);
     std::unique_lock<std::mutex> hold(p.lock);
     for (;;) {
-        p.changed.wait(hold, [&] { return !p.videoQueue.empty() || p.stopping; });
-        if (p.videoQueue.empty()) return;
-        const int slot = p.videoQueue.front();
-        p.videoQueue.pop_front();
+        p.changed.wait(hold, [&] {
+            return p.videoReady.count(p.nextVideoFrame) != 0 || (p.stopping && p.nextVideoFrame == p.submitted);
+        });
+        const auto ready = p.videoReady.find(p.nextVideoFrame);
+        if (ready == p.videoReady.end()) return;
+        const int slot = ready->second;
+        p.videoReady.erase(ready);
+        ++p.nextVideoFrame;
         const FrameSlot& frame = p.slots[static_cast<size_t>(slot)];
         const bool failedAlready = p.failure != kPipelineOk;
         hold.unlock();
-        int failed = 0;
-        if (!failedAlready) {
-            ToVideoLayout(frame.pixels.data(), p.settings.width, p.settings.height, rgb.data());
-            failed = WriteVideoFrame(p.settings.video, rgb.data(), rgb.size());
-        }
+        const int failed = failedAlready ? 0 : WriteVideoFrame(p.settings.video, frame.video.data(), bytes);
         hold.lock();
         if (failed != 0 && p.failure == kPipelineOk) p.failure = kPipelineVideoFailed;
         if (failed != 0 || failedAlready) p.slots[static_cast<size_t>(slot)].failed = 1;
@@ -138,7 +184,11 @@ int DefaultPngThreads() {
     // The drawing thread and Mesa's few rasteriser threads keep five cores; the
     // rest encode. Drawing the swarm is the slower side, so more encoders than
     // that would only take cores from it.
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    // The cores this process may run on (taskset), not all the machine has.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    int cores = static_cast<int>(std::thread::hardware_concurrency());
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = CPU_COUNT(&allowed);
     const int encoders = cores - 5;
     if (encoders < 2) return 2;
     return encoders > 12 ? 12 : encoders;
@@ -153,7 +203,11 @@ int StartFramePipeline(const PipelineSettings* settings) {
     PipelineState& p = Pipeline();
     p.settings = *settings;
     if (p.settings.pngThreads < 1) p.settings.pngThreads = 1;
-    const int writers = (settings->directory != nullptr ? p.settings.pngThreads : 0) + (settings->video ? 1 : 0);
+    // A video alone needs only a few converters: its encoder is the slower side,
+    // and every worker adds two frames to the buffers.
+    int workers = settings->directory != nullptr || settings->video != nullptr ? p.settings.pngThreads : 0;
+    if (settings->directory == nullptr && workers > kVideoOnlyWorkers) workers = kVideoOnlyWorkers;
+    const int writers = workers + (settings->video != nullptr ? 1 : 0);
     const size_t slotCount = static_cast<size_t>(writers) * 2 + 2;
     const size_t bytes = static_cast<size_t>(settings->width) * static_cast<size_t>(settings->height) * 4;
     p.slots.clear();
@@ -161,19 +215,21 @@ int StartFramePipeline(const PipelineSettings* settings) {
     p.freeSlots.clear();
     for (size_t i = 0; i < slotCount; ++i) {
         p.slots[i].pixels.assign(bytes, 0);
+        if (settings->video != nullptr) p.slots[i].video.assign(VideoFrameBytes(p.settings), 0);
         p.freeSlots.push_back(static_cast<int>(i));
     }
     p.pngQueue.clear();
-    p.videoQueue.clear();
+    p.convertQueue.clear();
+    p.videoReady.clear();
+    p.submitted = 0;
+    p.nextVideoFrame = 0;
     p.doneAhead.clear();
     p.strayPngs.clear();
     p.completed = 0;
     p.failure = kPipelineOk;
     p.pngFailure = {0, 0};
     p.stopping = 0;
-    if (settings->directory != nullptr) {
-        for (int i = 0; i < p.settings.pngThreads; ++i) p.threads.emplace_back(RunPngWriter);
-    }
+    for (int i = 0; i < workers; ++i) p.threads.emplace_back(RunWorker);
     if (settings->video != nullptr) p.threads.emplace_back(RunVideoWriter);
     return 0;
 }
@@ -198,13 +254,14 @@ void SubmitFrame(uint64_t index, uint8_t* buffer) {
         frame.pendingWriters = 0;
         frame.failed = 0;
         frame.pngWritten = 0;
+        ++p.submitted;
         if (p.settings.directory != nullptr) {
             ++frame.pendingWriters;
             p.pngQueue.push_back(slot);
         }
         if (p.settings.video != nullptr) {
             ++frame.pendingWriters;
-            p.videoQueue.push_back(slot);
+            p.convertQueue.push_back(slot);
         }
         if (frame.pendingWriters == 0) {
             frame.pendingWriters = 1;

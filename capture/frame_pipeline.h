@@ -1,6 +1,7 @@
 // Carries captured frames from the drawing thread to their files: a fixed pool
-// of frame buffers, PNG encoders on worker threads, and one thread that feeds
-// the video encoder in frame order. The drawing thread never waits on disk or
+// of frame buffers (2 x (workers + 1) + 2 frames at most; 3 workers for a
+// video alone), worker threads that put frames in the video's layout and
+// write PNGs, and one thread that feeds the video encoder in frame order. The drawing thread never waits on disk or
 // on ffmpeg unless every buffer is in use.
 #pragma once
 
@@ -12,7 +13,8 @@
 struct PipelineSettings {
     const char* directory;  // frame-NNNNNN.png files go here; null: no PNGs
     VideoEncoder* video;    // null: no video
-    int pngThreads;
+    VideoContainer videoContainer;  // the layout the video's frames take
+    int pngThreads;         // workers that convert frames for the video and write PNGs
     int32_t width;
     int32_t height;
 };

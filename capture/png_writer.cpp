@@ -1,82 +1,145 @@
 #include "capture/png_writer.h"
 
-#include <png.h>
-#include <zlib.h>
-
+#include <libdeflate.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <cstring>
 
 #include "capture/output_file.h"
 
 namespace {
 
-// The capture names the file and the cause itself (errno survives the jump):
-// libpng's own "Write Error" lines would only repeat it less clearly.
-void LeaveQuietly(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void IgnoreWarning(png_structp, png_const_charp) {}
+constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr uint8_t kFilterUp = 2;
+constexpr size_t kChunkOverhead = 12;  // length, type, CRC
+constexpr size_t kHeaderBytes = sizeof kSignature + kChunkOverhead + 13;
+constexpr size_t kEndBytes = kChunkOverhead;
 
-// Kept apart from anything with a destructor: libpng leaves by longjmp on errors.
-int EncodePng(std::FILE* file, const uint8_t* pixels, const FrameLayout& layout, png_bytep* rows) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, LeaveQuietly, IgnoreWarning);
-    if (png == nullptr) return 1;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        return 1;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return 1;
-    }
-    png_init_io(png, file);
-    // Run-length matching after the sub filter: on smooth gradients and black
-    // bands it keeps most of what full deflate gains, at a fraction of the time.
-    // Trying every filter on every row would cost more than it saves.
-    png_set_compression_level(png, kPngCompressionLevel);
-    png_set_compression_strategy(png, Z_RLE);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width), static_cast<png_uint_32>(layout.height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+void PutBigEndian(uint8_t* out, uint32_t value) {
+    out[0] = static_cast<uint8_t>(value >> 24);
+    out[1] = static_cast<uint8_t>(value >> 16);
+    out[2] = static_cast<uint8_t>(value >> 8);
+    out[3] = static_cast<uint8_t>(value);
+}
+
+// A chunk whose `length` data bytes already stand at out + 8: its length, its
+// type and, after the data, the CRC of type and data. The bytes it took.
+size_t FinishChunk(uint8_t* out, const char type[4], size_t length) {
+    PutBigEndian(out, static_cast<uint32_t>(length));
+    std::memcpy(out + 4, type, 4);
+    const uint32_t crc = libdeflate_crc32(0, out + 4, length + 4);
+    PutBigEndian(out + 8 + length, crc);
+    return length + kChunkOverhead;
+}
+
+// Row y of the picture (top row first) as RGB with its filter byte: each byte
+// less the one above it.
+void FilterRow(const uint8_t* pixels, const FrameLayout& layout, int32_t y, uint8_t* out) {
     const size_t rowBytes = static_cast<size_t>(layout.width) * static_cast<size_t>(layout.bytesPerPixel);
-    for (int32_t y = 0; y < layout.height; ++y) {
-        const int32_t from = layout.bottomRowFirst ? layout.height - 1 - y : y;
-        rows[y] = const_cast<png_bytep>(pixels + static_cast<size_t>(from) * rowBytes);
+    const auto row = [&](int32_t r) {
+        const int32_t from = layout.bottomRowFirst ? layout.height - 1 - r : r;
+        return pixels + static_cast<size_t>(from) * rowBytes;
+    };
+    const uint8_t* here = row(y);
+    out[0] = kFilterUp;
+    uint8_t* to = out + 1;
+    const size_t width = static_cast<size_t>(layout.width);
+    if (y == 0) {
+        if (layout.bytesPerPixel == 3) {
+            std::memcpy(to, here, width * 3);
+            return;
+        }
+        for (size_t x = 0; x < width; ++x) {
+            to[x * 3] = here[x * 4];
+            to[x * 3 + 1] = here[x * 4 + 1];
+            to[x * 3 + 2] = here[x * 4 + 2];
+        }
+        return;
     }
-    png_set_rows(png, info, rows);
-    png_write_png(png, info, layout.bytesPerPixel == 4 ? PNG_TRANSFORM_STRIP_FILLER_AFTER : PNG_TRANSFORM_IDENTITY,
-                  nullptr);
-    png_destroy_write_struct(&png, &info);
+    const uint8_t* above = row(y - 1);
+    if (layout.bytesPerPixel == 3) {
+        for (size_t i = 0; i < width * 3; ++i) to[i] = static_cast<uint8_t>(here[i] - above[i]);
+        return;
+    }
+    for (size_t x = 0; x < width; ++x) {
+        to[x * 3] = static_cast<uint8_t>(here[x * 4] - above[x * 4]);
+        to[x * 3 + 1] = static_cast<uint8_t>(here[x * 4 + 1] - above[x * 4 + 1]);
+        to[x * 3 + 2] = static_cast<uint8_t>(here[x * 4 + 2] - above[x * 4 + 2]);
+    }
+}
+
+int WriteAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        const ssize_t written = write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (written == 0) return EIO;
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
     return 0;
 }
 
 }  // namespace
 
-int WritePngFile(const char* path, const uint8_t* pixels, const FrameLayout& layout) {
-    if (path == nullptr || pixels == nullptr || layout.width <= 0 || layout.height <= 0 || layout.height > 8192) {
-        return EINVAL;
+int OpenPngEncoder(PngEncoder* encoder) {
+    if (encoder == nullptr) return 1;
+    encoder->compressor = libdeflate_alloc_compressor(kPngCompressionLevel);
+    return encoder->compressor != nullptr ? 0 : 1;
+}
+
+void ClosePngEncoder(PngEncoder* encoder) {
+    if (encoder == nullptr) return;
+    if (encoder->compressor != nullptr) libdeflate_free_compressor(encoder->compressor);
+    encoder->compressor = nullptr;
+    encoder->filtered = {};
+    encoder->compressed = {};
+}
+
+size_t EncodePng(PngEncoder* encoder, const uint8_t* pixels, const FrameLayout& layout) {
+    if (encoder == nullptr || encoder->compressor == nullptr || pixels == nullptr) return 0;
+    if (layout.width <= 0 || layout.height <= 0 || layout.width > 65536 || layout.height > 65536) return 0;
+    if (layout.bytesPerPixel != 3 && layout.bytesPerPixel != 4) return 0;
+    const size_t filteredRow = static_cast<size_t>(layout.width) * 3 + 1;
+    encoder->filtered.resize(filteredRow * static_cast<size_t>(layout.height));
+    for (int32_t y = 0; y < layout.height; ++y) {
+        FilterRow(pixels, layout, y, encoder->filtered.data() + static_cast<size_t>(y) * filteredRow);
     }
-    if (layout.bytesPerPixel != 3 && layout.bytesPerPixel != 4) return EINVAL;
+    const size_t bound = libdeflate_zlib_compress_bound(encoder->compressor, encoder->filtered.size());
+    encoder->compressed.resize(kHeaderBytes + kChunkOverhead + bound + kEndBytes);
+    uint8_t* out = encoder->compressed.data();
+
+    std::memcpy(out, kSignature, sizeof kSignature);
+    size_t at = sizeof kSignature;
+    uint8_t* header = out + at + 8;
+    PutBigEndian(header, static_cast<uint32_t>(layout.width));
+    PutBigEndian(header + 4, static_cast<uint32_t>(layout.height));
+    header[8] = 8;   // bits per sample
+    header[9] = 2;   // RGB
+    header[10] = 0;  // deflate
+    header[11] = 0;  // adaptive filters
+    header[12] = 0;  // not interlaced
+    at += FinishChunk(out + at, "IHDR", 13);
+
+    const size_t deflated = libdeflate_zlib_compress(encoder->compressor, encoder->filtered.data(),
+                                                     encoder->filtered.size(), out + at + 8, bound);
+    if (deflated == 0 || deflated > 0x7FFFFFFF) return 0;
+    at += FinishChunk(out + at, "IDAT", deflated);
+    at += FinishChunk(out + at, "IEND", 0);
+    return at;
+}
+
+int WritePngFile(PngEncoder* encoder, const char* path, const uint8_t* pixels, const FrameLayout& layout) {
+    if (path == nullptr) return EINVAL;
+    const size_t size = EncodePng(encoder, pixels, layout);
+    if (size == 0) return EINVAL;
     OutputFile output;
     int error = CreateOutputFile(&output, path);
     if (error != 0) return error;
-    // The stream has a descriptor of its own, so the output keeps the file to commit.
-    const int streamFd = dup(output.fd);
-    std::FILE* file = streamFd >= 0 ? fdopen(streamFd, "wb") : nullptr;
-    if (file == nullptr) {
-        error = errno;
-        if (streamFd >= 0) close(streamFd);
-        DiscardOutputFile(&output);
-        return error;
-    }
-    png_bytep rows[8192];
-    errno = 0;
-    int failed = EncodePng(file, pixels, layout, rows);
-    failed |= std::fflush(file) != 0 ? 1 : 0;
-    failed |= std::ferror(file) != 0 ? 1 : 0;
-    if (failed != 0) error = errno != 0 ? errno : EIO;
-    if (std::fclose(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+    error = WriteAll(output.fd, encoder->compressed.data(), size);
     if (error != 0) {
         DiscardOutputFile(&output);
         return error;

@@ -2,13 +2,23 @@
 // new file of its own that takes its name only when complete (see
 // output_file.h), so a file that exists is complete and nothing planted at a
 // name is ever written through.
+//
+// Each row is stored with PNG's "up" filter and the whole image is deflated at
+// once by libdeflate at level 1. Measured on frames from the whole show (one
+// core, CPU time per 640x480 frame, size per frame):
+//   zlib level 1 run-length, "sub" (through libpng)   9.5 ms + libpng's copies, 275 KB
+//   libdeflate 1, "sub"                                6.7 ms, 268 KB
+//   libdeflate 1, "up"                                 6.3 ms, 264 KB
+//   libdeflate 2, "up"                                 7.9 ms, 258 KB
+//   libdeflate 6, "sub"                               18.0 ms, 256 KB
+// Paeth would save 8% more bytes, but filtering with it costs as much as the
+// deflate it spares. The pictures are the same pixels whatever the setting.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
-// Fast zlib level (with run-length matching, see the .cpp): the frames are
-// large and many, and their size matters less than keeping the capture well
-// ahead of real time.
 constexpr int kPngCompressionLevel = 1;
 
 // How a frame lies in memory: 3 (RGB) or 4 (RGB and a byte that is dropped)
@@ -20,6 +30,22 @@ struct FrameLayout {
     int bottomRowFirst;
 };
 
+// One encoder's compressor and buffers, kept from frame to frame: each writer
+// thread has its own. Its buffers hold one filtered and one compressed frame.
+struct PngEncoder {
+    struct libdeflate_compressor* compressor;
+    std::vector<uint8_t> filtered;
+    std::vector<uint8_t> compressed;
+};
+
+// 0, or 1 when the compressor cannot be had.
+int OpenPngEncoder(PngEncoder* encoder);
+void ClosePngEncoder(PngEncoder* encoder);
+
+// The complete PNG file of one frame in `encoder->compressed`: its size, or 0
+// for a layout it cannot take.
+size_t EncodePng(PngEncoder* encoder, const uint8_t* pixels, const FrameLayout& layout);
+
 // 0, or the cause (an errno value or an output_file.h error) when the file
 // cannot be written; nothing new is left at or near `path` then.
-int WritePngFile(const char* path, const uint8_t* pixels, const FrameLayout& layout);
+int WritePngFile(PngEncoder* encoder, const char* path, const uint8_t* pixels, const FrameLayout& layout);

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "capture/yuv_frame.h"
+
 extern char** environ;
 
 namespace {
@@ -42,18 +44,28 @@ std::vector<std::string> SoundAndContainerArguments(VideoContainer container) {
 std::vector<std::string> FfmpegArguments(const VideoSettings& settings) {
     const std::string rate = std::to_string(settings.rate.numerator) + "/" + std::to_string(settings.rate.denominator);
     const std::string size = std::to_string(settings.width) + "x" + std::to_string(settings.height);
+    const bool h264 = settings.container != VideoContainer::kMatroska;
     std::vector<std::string> args = {
         settings.ffmpeg, "-hide_banner", "-nostats", "-loglevel", "error", "-y",
-        "-f", "rawvideo", "-pix_fmt", "bgr0", "-video_size", size, "-framerate", rate, "-i", "pipe:0",
-        "-i", DescriptorUrl(settings.wavFd),
+        "-f", "rawvideo", "-pix_fmt", h264 ? "yuv420p" : "bgr0", "-video_size", size, "-framerate", rate,
+        "-i", "pipe:0", "-i", DescriptorUrl(settings.wavFd),
         "-map", "0:v:0", "-map", "1:a:0",
     };
-    if (settings.container == VideoContainer::kMatroska) {
+    // The encoders' threads are ours to fix, not the machine's: x264's output
+    // depends on how many it has, so with a fixed count two captures are the
+    // same bytes on any machine. FFV1's slices are fixed, so its threads only
+    // share them out.
+    const std::string threads = std::to_string(kVideoEncoderThreads);
+    if (!h264) {
         // Intra-only FFV1 with per-slice checksums: every frame exact and on its own.
         args.insert(args.end(), {"-c:v", "ffv1", "-level", "3", "-g", "1", "-slices", "24", "-slicecrc", "1",
-                                 "-pix_fmt", "bgr0"});
+                                 "-threads", threads, "-pix_fmt", "bgr0"});
     } else {
-        args.insert(args.end(), {"-c:v", "libx264", "-preset", "fast", "-crf", "18", "-pix_fmt", "yuv420p"});
+        // The frames come converted by the matrix named here (yuv_frame.h).
+        const char* colour = MatrixForHeight(settings.height) == YuvMatrix::kBt709 ? "bt709" : "smpte170m";
+        args.insert(args.end(), {"-c:v", "libx264", "-preset", "fast", "-crf", "18", "-threads", threads,
+                                 "-pix_fmt", "yuv420p", "-color_range", "tv", "-colorspace", colour,
+                                 "-color_primaries", colour, "-color_trc", colour});
     }
     const std::vector<std::string> tail = SoundAndContainerArguments(settings.container);
     args.insert(args.end(), tail.begin(), tail.end());
@@ -132,6 +144,8 @@ int StartVideoEncoder(VideoEncoder* encoder, const VideoSettings* settings) {
     *encoder = {0, -1};
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return 1;
+    // A pipe that holds a whole frame or more: fewer wake-ups on both sides.
+    fcntl(pipeFds[1], F_SETPIPE_SZ, 1 << 20);
     const pid_t child = SpawnFfmpeg(FfmpegArguments(*settings), pipeFds[0], {settings->outputFd, settings->wavFd});
     close(pipeFds[0]);
     if (child == 0) {

@@ -14,6 +14,9 @@
 
 #include "capture/capture_options.h"
 
+// Threads of ffmpeg's video encoder, the same on every machine (see the .cpp).
+constexpr int kVideoEncoderThreads = 16;
+
 struct VideoEncoder {
     pid_t child;   // 0: none running
     int frameFd;   // write end of the frame pipe; -1 when closed
@@ -37,8 +40,9 @@ struct VideoSettings {
 // the capture, which then ends the video properly by closing the pipe.
 int StartVideoEncoder(VideoEncoder* encoder, const VideoSettings* settings);
 
-// One frame of width x height x 4 bytes (blue, green, red, 0), top row first. 0, or 1 when ffmpeg no
-// longer takes frames.
+// One frame in the encoder's layout: for .mkv width x height x 4 bytes (blue,
+// green, red, 0), for .mp4 planar 4:2:0 (yuv_frame.h); top row first. 0, or 1
+// when ffmpeg no longer takes frames.
 int WriteVideoFrame(VideoEncoder* encoder, const uint8_t* pixels, size_t bytes);
 
 // Ends the frame stream and waits for ffmpeg to write the file: 0 when it

@@ -12,6 +12,7 @@ set(quenmar_windows_left_out
   platform/window_identity.cpp  # setenv for SDL's X11/Wayland window class
   platform/offscreen_target.cpp # setenv for LP_NUM_THREADS; SDL's offscreen driver needs EGL
   capture/output_file.cpp       # openat, O_TMPFILE, linkat, renameat, getrandom, fdopendir
+  capture/png_writer.cpp        # libdeflate, not yet built for Windows by scripts/build-windows.sh
 )
 foreach(unit IN LISTS quenmar_windows_left_out)
   list(REMOVE_ITEM core_sources "${CMAKE_CURRENT_SOURCE_DIR}/${unit}")

@@ -332,12 +332,6 @@ void CloseDisplay() {
     }
 }
 
-void ShowStartupError(int code) {
-    const char* text = DisplayErrorText(code);
-    if (text == nullptr) return;
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", text, nullptr);
-}
-
 void ToggleDisplayFullscreen() {
     if (display.window == nullptr) return;
     const Uint32 fullscreenFlags = SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP;

@@ -25,7 +25,8 @@ int OpenDisplay(WindowProcedure windowProc, const char* title, int32_t width, in
                 int32_t colourBits, int32_t fullscreen);
 void CloseDisplay();
 
-// The message box titled "Error" with the code's text; returns when it is closed.
+// The message box titled "Error" with the code's text; returns when it is closed,
+// or when SIGINT or SIGTERM arrives while it is up (the box is then taken down).
 void ShowStartupError(int code);
 
 // OpenDisplay's steps: 1 on success, else the step's code.

@@ -3,7 +3,7 @@
 # Times on a shared machine vary from run to run, so every figure is a ratio of
 # two things measured side by side in this run.
 #   bash scripts/bench.sh            everything (a few minutes)
-#   BENCH_SKIP_CAPTURE=1 bash ...    without the two offline captures
+#   BENCH_SKIP_CAPTURE=1 bash ...    without the offline captures
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -69,26 +69,57 @@ else
   row "1. frame cost" "n/a" "<= 1.10" "not available: the scenes are not in this tree"
 fi
 
-# 2. Offline capture of the whole show at 60 fps, as a multiple of real time.
+# 2. Offline capture of the whole show at 60 fps, as a multiple of real time,
+#    with the processor time (program and ffmpeg) and the load average beside
+#    it: on a shared machine the wall time says as much about the others.
+#    Then each output on 2, 4, 8 and all cores (taskset) over the first 40 s.
 usage=$("$intro_bin" --help 2>/dev/null || true)
+# Runs one capture; sets wall, cpu and load for it.
+timed_capture() {
+  local cores=$1; shift
+  local times
+  local pin=()
+  [ "$cores" != all ] && pin=(taskset -c "0-$((cores - 1))")
+  load=$(cut -d' ' -f1 /proc/loadavg)
+  times=$( { TIMEFORMAT='%R %U %S'; time SDL_VIDEODRIVER=offscreen "${pin[@]}" "$intro_bin" "$@" 2>/dev/null; } 2>&1 )
+  read -r wall user sys <<<"$times"
+  cpu=$(calc %.1f "$user + $sys")
+}
+capture_output() {  # output kind, cores, extra args; leaves the show length in $show
+  local kind=$1 cores=$2; shift 2
+  rm -rf "$work/frames" "$work/show.mkv" "$work/show.mp4"
+  case "$kind" in
+    png) mkdir "$work/frames"; timed_capture "$cores" --capture "$work/frames" "$@"
+         show=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$work/frames/audio.wav") ;;
+    mkv|mp4) timed_capture "$cores" --video "$work/show.$kind" "$@"
+         show=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$work/show.$kind") ;;
+  esac
+  rm -rf "$work/frames" "$work/show.mkv" "$work/show.mp4"
+}
 if [ -z "${BENCH_SKIP_CAPTURE:-}" ] && [[ "$usage" == *--capture* ]]; then
-  echo "capture to PNG + WAV..." >&2
-  mkdir "$work/frames"
-  t0=$(now); SDL_VIDEODRIVER=offscreen "$intro_bin" --capture "$work/frames" 2>/dev/null; t1=$(now)
-  show=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$work/frames/audio.wav")
-  x=$(calc %.2f "$show / ($t1 - $t0)")
-  row "2. capture PNG+WAV: show time / wall time" "${x}x" ">= 10x" \
-    "$(met "$x >= 10") ($(calc '%.1f s show in %.1f s' "$show, $t1 - $t0"))"
-  rm -rf "$work/frames"
-  echo "capture to .mkv..." >&2
-  t0=$(now); SDL_VIDEODRIVER=offscreen "$intro_bin" --video "$work/show.mkv" 2>/dev/null; t1=$(now)
-  show=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$work/show.mkv")
-  x=$(calc %.2f "$show / ($t1 - $t0)")
-  row "2. capture .mkv: show time / wall time" "${x}x" ">= 10x" \
-    "$(met "$x >= 10") ($(calc '%.1f s show in %.1f s' "$show, $t1 - $t0"))"
-  rm -f "$work/show.mkv"
+  declare -A label=([png]="PNG+WAV" [mkv]=".mkv" [mp4]=".mp4")
+  for kind in png mkv mp4; do
+    echo "capture to ${label[$kind]}..." >&2
+    capture_output "$kind" all
+    x=$(calc %.2f "$show / $wall")
+    row "2. capture ${label[$kind]}: show time / wall time" "${x}x" ">= 10x" \
+      "$(met "$x >= 10") ($(calc '%.1f s show in %.1f s' "$show, $wall"), $cpu CPU s, load $load)"
+  done
+  cores_list=(2 4 8)
+  for kind in png mkv mp4; do
+    for cores in "${cores_list[@]}" all; do
+      [ "$cores" != all ] && [ "$cores" -gt "$(nproc)" ] && continue
+      echo "capture to ${label[$kind]} on $cores cores..." >&2
+      capture_output "$kind" "$cores" --seconds 40
+      x=$(calc %.2f "$show / $wall")
+      goal="-"; state="-"
+      if [ "$kind" = png ] && [ "$cores" = 2 ]; then goal=">= 2.5x"; state=$(met "$x >= 2.5"); fi
+      row "   ${label[$kind]}, 40 s, $cores cores" "${x}x" "$goal" \
+        "$state ($(calc '%.1f s' "$wall"), $cpu CPU s, load $load)"
+    done
+  done
 else
-  row "2. capture PNG+WAV, .mkv" "n/a" ">= 10x" "not available"
+  row "2. capture PNG+WAV, .mkv, .mp4" "n/a" ">= 10x" "not available"
 fi
 
 # 3. Start-up: exec to the first presented frame, against a bare SDL + GL program.

@@ -8,7 +8,7 @@ packages=(
   # build
   build-essential cmake pkg-config git
   libsdl2-dev libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0
-  libturbojpeg0-dev libopenmpt-dev libpng-dev
+  libturbojpeg0-dev libopenmpt-dev libpng-dev libdeflate-dev
   # run.sh records the show to a video where there is no display
   ffmpeg
 )

@@ -45,6 +45,15 @@ TEST(CaptureCommandLine, ReadsCaptureOptions) {
     EXPECT_EQ(video.capture.container, VideoContainer::kMp4);
     EXPECT_EQ(video.capture.rate.numerator, 60u);
     EXPECT_EQ(video.capture.lengthGiven, 0);
+    EXPECT_EQ(video.capture.fade.value, 0u);
+    EXPECT_EQ(video.capture.overwrite, 0);
+
+    const CommandLine upload = Parse({"--capture", "d", "--fade", "2.5", "--overwrite"});
+    ASSERT_EQ(upload.action, CommandAction::kCapture);
+    EXPECT_EQ(upload.capture.fade.value, 25u);
+    EXPECT_EQ(upload.capture.fade.scale, 10u);
+    EXPECT_EQ(upload.capture.overwrite, 1);
+    EXPECT_EQ(Parse({"--video", "x.mp4", "--fade=0"}).capture.fade.value, 0u);
 }
 
 TEST(CaptureCommandLine, RefusesBadInput) {
@@ -66,6 +75,11 @@ TEST(CaptureCommandLine, RefusesBadInput) {
         {"--video"},
         {"--fps", "60"},
         {"--seconds", "3"},
+        {"--capture", "d", "--fade", "-1"},
+        {"--capture", "d", "--fade", "soft"},
+        {"--capture", "d", "--fade"},
+        {"--fade", "2"},
+        {"--overwrite"},
         {"--capture", "d", "--frobnicate"},
         {"--capture", "d", "extra"},
         // Below one frame a second only with a length; never more sound than a WAV holds.

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "app/show_driver.h"
+#include "timeline/show_driver.h"
 #include "app/view.h"
 #include "capture/capture_options.h"
 #include "platform/offscreen_target.h"

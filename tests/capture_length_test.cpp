@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/show_driver.h"
+#include "timeline/show_driver.h"
 #include "capture/capture_options.h"
 #include "support/cheap_frames.h"
 #include "support/gl_test_context.h"

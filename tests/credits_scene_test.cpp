@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/show_driver.h"
+#include "timeline/show_driver.h"
 #include "assets/asset_loader.h"
 #include "support/gl_feedback.h"
 #include "support/scene_fixture.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/show_driver.h"
+#include "timeline/show_driver.h"
 #include "assets/asset_loader.h"
 #include "assets/pixel_image.h"
 #include "particles/morph.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/show_driver.h"
+#include "timeline/show_driver.h"
 #include "assets/asset_loader.h"
 #include "assets/music.h"
 #include "render/font.h"

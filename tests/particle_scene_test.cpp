@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/show_driver.h"
+#include "timeline/show_driver.h"
 #include "assets/asset_loader.h"
 #include "particles/morph.h"
 #include "particles/point_set.h"

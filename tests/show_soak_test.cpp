@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/show_driver.h"
+#include "timeline/show_driver.h"
 #include "particles/morph.h"
 #include "support/cheap_frames.h"
 #include "support/gl_test_context.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/show_driver.h"
+#include "timeline/show_driver.h"
 #include "support/cheap_frames.h"
 #include "support/gl_test_context.h"
 #include "support/pixels.h"

@@ -260,7 +260,7 @@ check_deb() {
   # One package name a line, alternatives included, versions left out.
   tr ',|' '\n\n' <<<"$depends" | sed 's/([^)]*)//; s/[[:space:]]//g; /^$/d' >"$work/depends"
   # The libraries the intro is built on, as Debian names their runtime packages.
-  for library in libsdl2-2.0 libopenmpt libturbojpeg libpng libgl1; do
+  for library in libsdl2-2.0 libopenmpt libturbojpeg libdeflate libgl1; do
     grep -q "^$library" "$work/depends" || fail "Depends lacks $library: $depends"
   done
 

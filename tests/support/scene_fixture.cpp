@@ -2,7 +2,7 @@
 
 #include <GL/gl.h>
 
-#include "app/show_driver.h"
+#include "timeline/show_driver.h"
 #include "support/cheap_frames.h"
 #include "support/sixty_fps.h"
 

@@ -1,6 +1,6 @@
 #include "support/sixty_fps.h"
 
-#include "app/show_driver.h"
+#include "timeline/show_driver.h"
 
 uint32_t SixtyFpsFrameLength(uint32_t frame) { return frame % 3 == 0 ? 16 : 17; }
 

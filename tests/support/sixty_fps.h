@@ -1,5 +1,5 @@
 // The 60 fps cadence the tests play the show at, on the show driver's manual
-// clock (app/show_driver.h): frame n at floor(n x 1000 / 60) ms, so frames of
+// clock (timeline/show_driver.h): frame n at floor(n x 1000 / 60) ms, so frames of
 // 16, 17, 17 ms, as a 60 fps capture times its frames.
 #pragma once
 

@@ -240,4 +240,53 @@ TEST_P(NoDisplayTest, Code255OnStandardErrorAndExitOne) {
 INSTANTIATE_TEST_SUITE_P(FullscreenAndWindowed, NoDisplayTest,
                          ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"--windowed"}));
 
+// With leak checks on (the sanitized build reads them; LSAN_OPTIONS names the
+// system libraries' suppressions), a normal quit still ends with 0: nothing of
+// ours leaks, and the GL driver's leftovers are named and suppressed.
+TEST(FaultWindowTest, NormalQuitEndsWithZeroWithLeakChecksOn) {
+    XvfbSession x("640x480x24");
+    ASSERT_TRUE(x.ok());
+    ChildProcess intro = StartChild({QUENMAR_BINARY, "--windowed"},
+                                    {x.displayVariable(), "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=",
+                                     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"});
+    const Window window = x.WaitForWindow(kTitle, 30);
+    ASSERT_NE(window, 0u) << ReadWholeFile(intro.stderrPath);
+    Pause(1);
+    ASSERT_TRUE(x.SendKey(window, "Escape"));
+    EXPECT_EQ(WaitForChild(intro, 60), 0) << ReadWholeFile(intro.stderrPath);
+}
+
+// A start-up error box (--mode-switch where the screen has no 640x480 mode)
+// ended by its OK button, by SIGTERM or by SIGINT: every way takes the box down
+// and ends the program with the same status, 1, after the display is closed.
+struct BoxEnding {
+    const char* name;
+    int signal;  // 0: the OK button (Return)
+};
+
+class StartupErrorBoxTest : public ::testing::TestWithParam<BoxEnding> {};
+
+TEST_P(StartupErrorBoxTest, EndsLikeTheOkButton) {
+    XvfbSession x("1920x1080x24");
+    ASSERT_TRUE(x.ok());
+    ChildProcess intro = StartChild({QUENMAR_BINARY, "--mode-switch"}, IntroEnvironment(x));
+    const Window box = x.WaitForWindow("Error", 20);
+    ASSERT_NE(box, 0u) << ReadWholeFile(intro.stderrPath);
+    if (GetParam().signal == 0) {
+        ASSERT_TRUE(x.SendKey(box, "Return"));
+    } else {
+        ASSERT_EQ(kill(intro.pid, GetParam().signal), 0);
+    }
+    EXPECT_EQ(WaitForChild(intro, 20), 1) << ReadWholeFile(intro.stderrPath);
+    EXPECT_TRUE(WaitUntil([&] { return x.WaitForWindow("Error", 0) == 0; }, 10)) << "the box is still up";
+    EXPECT_NE(ReadWholeFile(intro.stderrPath).find("quenmar-intro: Couldn't set unsupported mode: "),
+              std::string::npos)
+        << ReadWholeFile(intro.stderrPath);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, StartupErrorBoxTest,
+                         ::testing::Values(BoxEnding{"OkButton", 0}, BoxEnding{"SIGTERM", SIGTERM},
+                                           BoxEnding{"SIGINT", SIGINT}),
+                         [](const ::testing::TestParamInfo<BoxEnding>& ending) { return std::string(ending.param.name); });
+
 }  // namespace

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/show_driver.h"
+#include "timeline/show_driver.h"
 #include "app/view.h"
 #include "capture/capture_options.h"
 #include "capture/png_writer.h"
@@ -42,6 +42,8 @@ int main(int argc, char** argv) {
 
     std::vector<uint8_t> frame(static_cast<size_t>(kWidth) * kHeight * 4);
     const FrameLayout layout = {kWidth, kHeight, 4, 1};
+    PngEncoder encoder = {};
+    if (OpenPngEncoder(&encoder) != 0) return 1;
     const uint32_t end = 1000u * seconds;
     uint32_t next = 0;
     int result = 0;
@@ -51,13 +53,14 @@ int main(int argc, char** argv) {
         ReadOffscreenFrame(frame.data());
         char name[32];
         std::snprintf(name, sizeof name, "/frame_%06u.png", ShowTime());
-        if (WritePngFile((dir + name).c_str(), frame.data(), layout) != 0) {
+        if (WritePngFile(&encoder, (dir + name).c_str(), frame.data(), layout) != 0) {
             std::fprintf(stderr, "quenmar_show_strip: cannot write %s%s\n", dir.c_str(), name);
             result = 73;
             break;
         }
         next += kStripEvery;
     }
+    ClosePngEncoder(&encoder);
     EndShow();
     CloseOffscreenTarget();
     return result;

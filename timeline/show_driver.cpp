@@ -1,6 +1,6 @@
-#include "app/show_driver.h"
+#include "timeline/show_driver.h"
 
-#include "app/view.h"
+#include "timeline/show_frame.h"
 #include "timeline/show_reset.h"
 #include "timeline/tick_source.h"
 
