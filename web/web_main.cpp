@@ -13,12 +13,12 @@
 #include <string>
 
 #include "app/display_settings.h"
-#include "app/view.h"
 #include "assets/music.h"
 #include "capture/capture_options.h"
 #include "platform/display.h"
 #include "platform/event_pump.h"
 #include "platform/startup_error.h"
+#include "timeline/show_frame.h"
 #include "timeline/show_reset.h"
 #include "timeline/tick_source.h"
 
