@@ -20,7 +20,7 @@ constexpr int kSceneLogoPicture = 107;
 // The picture lives on only as a texture: its RGB block goes as soon as the
 // texture exists. Leaves the new texture bound.
 int LoadTexture(int id, uint32_t* texture) {
-    PixelImage image = {0, 0, nullptr};
+    PixelImage image = {0, 0, nullptr, 0};
     if (LoadPicture(id, &image) == nullptr) return 1;
     ConvertToRGB(&image);
     *texture = CreateTexture(&image);
@@ -44,8 +44,10 @@ int LoadAssets() {
 
     if (LoadPicture(kCreditsLogoPicture, &assets.creditsLogo) == nullptr) return 1;
     ConvertToRGB(&assets.creditsLogo);
+    CreateBitmapTexture(&assets.creditsLogo);
     if (LoadPicture(kSceneLogoPicture, &assets.sceneLogo) == nullptr) return 1;
     ConvertToRGB(&assets.sceneLogo);
+    CreateBitmapTexture(&assets.sceneLogo);
 
     LoadResourceBlock(&assets.musicBlock, kMusicModule, kResourceTypeRCDATA);
     PlayMusic(&assets.musicBlock);

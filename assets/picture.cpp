@@ -21,7 +21,7 @@ void* DecodePicture(void* block, uint32_t size, PixelImage* image) {
         std::free(block);
         return nullptr;
     }
-    *image = {0, 0, nullptr};
+    *image = {0, 0, nullptr, 0};
     if (block == nullptr || size == 0) {
         std::free(block);
         return nullptr;
@@ -47,7 +47,7 @@ void* DecodePicture(void* block, uint32_t size, PixelImage* image) {
                                              width * 4, height, TJPF_BGRX, TJFLAG_STOPONWARNING);
             if (result != 0 || tjGetErrorCode(decoder) == TJERR_WARNING) {
                 std::free(pixels);
-                *image = {0, 0, nullptr};
+                *image = {0, 0, nullptr, 0};
             }
         }
     }

@@ -45,6 +45,26 @@ uint32_t CreateTexture(const PixelImage* image) {
     return name;
 }
 
+// The pixels go up once; every draw after that only binds them. The previous
+// binding is put back so that loading a bitmap leaves no trace in the state.
+int CreateBitmapTexture(PixelImage* image) {
+    if (image == nullptr || image->pixels == nullptr || image->width <= 0 || image->height <= 0) return 1;
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, image->width, image->height, 0, GL_RGB, GL_UNSIGNED_BYTE, image->pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    image->texture = name;
+    return 0;
+}
+
 namespace {
 
 // Where glRasterPos2i(x + x0, y + y0) under glOrtho(x0, w0, y0, h0) would put
@@ -71,7 +91,7 @@ bool PlaceBitmap(const GLint viewport[4], int32_t x, int32_t y, long* windowX, l
 // are put back; the unpack alignment stays at 4, the default. Blending is
 // whatever the caller has in force.
 void DrawBitmap(const PixelImage* image, int32_t x, int32_t y, int32_t width, int32_t height) {
-    if (image == nullptr || image->pixels == nullptr || image->width <= 0 || image->height <= 0) return;
+    if (image == nullptr || image->texture == 0 || image->width <= 0 || image->height <= 0) return;
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
     long left = 0, bottom = 0;
@@ -84,15 +104,8 @@ void DrawBitmap(const PixelImage* image, int32_t x, int32_t y, int32_t width, in
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
 
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindTexture(GL_TEXTURE_2D, image->texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, image->width, image->height, 0, GL_RGB, GL_UNSIGNED_BYTE, image->pixels);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
     glViewport(static_cast<GLint>(std::min(left, right)), static_cast<GLint>(std::min(bottom, top)),
                std::abs(width), std::abs(height));
@@ -111,7 +124,6 @@ void DrawBitmap(const PixelImage* image, int32_t x, int32_t y, int32_t width, in
     EndScreenSpace();
 
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    glDeleteTextures(1, &texture);
     RestoreTexturing(texturing);
     RestoreCapability(GL_DEPTH_TEST, depthTest);
     RestoreCurrent(current);

@@ -10,6 +10,9 @@ struct PixelImage {
     int32_t width;
     int32_t height;
     void* pixels;  // owned by the record; null when it holds no picture
+    // A screen bitmap's own texture, made once by CreateBitmapTexture; 0 for
+    // none. Like every texture it is never deleted and goes with the context.
+    uint32_t texture;
 };
 
 // 0, the record now RGB; 1 for a null record or a failed allocation (record unchanged).
@@ -19,8 +22,14 @@ int ConvertToRGB(PixelImage* image);
 // wrap. The texture stays bound; the image is neither changed nor freed.
 uint32_t CreateTexture(const PixelImage* image);
 
+// Makes the texture DrawBitmap draws the RGB image with: the image's pixels,
+// nearest texels, clamped at the edges. Once per bitmap, after the context
+// exists (the start-up loader does it). 0, or 1 for a null record or an image
+// with no pixels. Leaves the unpack alignment at 4 and the texture binding as it was.
+int CreateBitmapTexture(PixelImage* image);
+
 // Draws an RGB image with its lower-left corner at (x, y) of the viewport's
 // pixel space, scaled to width x height window pixels, not clipped to the viewport.
-// A null image draws nothing. Leaves the unpack alignment at 4 and the matrix
+// A null image, or one without its bitmap texture, draws nothing. Leaves the unpack alignment at 4 and the matrix
 // mode modelview.
 void DrawBitmap(const PixelImage* image, int32_t x, int32_t y, int32_t width, int32_t height);

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (block == nullptr) return 0;
     std::memcpy(block, data, size);
 
-    PixelImage image = {1, 1, nullptr};
+    PixelImage image = {1, 1, nullptr, 0};
     void* pixels = DecodePicture(block, static_cast<uint32_t>(size), &image);
     if (pixels == nullptr) {
         if (image.width != 0 || image.height != 0 || image.pixels != nullptr) std::abort();

@@ -72,4 +72,5 @@ void CloseShowPicture() {
 int32_t ShowPictureWidth() { return picture.width; }
 int32_t ShowPictureHeight() { return picture.height; }
 unsigned ShowPictureFramebuffer() { return picture.framebuffer; }
+unsigned ShowPictureTexture() { return 0; }
 const FramebufferCalls& ShowPictureCalls() { return picture.calls; }

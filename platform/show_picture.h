@@ -25,4 +25,6 @@ void CloseShowPicture();
 int32_t ShowPictureWidth();
 int32_t ShowPictureHeight();
 unsigned ShowPictureFramebuffer();  // 0 while no picture is open
+// The texture the picture is drawn into where it is one (the browser's); 0 for a renderbuffer.
+unsigned ShowPictureTexture();
 const FramebufferCalls& ShowPictureCalls();

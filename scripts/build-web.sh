@@ -209,7 +209,7 @@ emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$out" -j"$jobs" --target "${QUENMAR_WEB_TARGETS:-quenmar_web}"
 # What a server sends, gzip-compressed.
 total=0
-for file in index.html quenmar-web.js quenmar-web.wasm; do
+for file in index.html logo.jpg quenmar-web.js quenmar-web.wasm; do
   [ -f "$out/$file" ] || continue
   size=$(gzip -9c "$out/$file" | wc -c)
   total=$((total + size))

@@ -31,7 +31,7 @@ uint32_t MakeCellTexture() {
             p[2] = static_cast<unsigned char>(c.b);
         }
     }
-    const PixelImage sheet = {256, 128, rgb.data()};
+    const PixelImage sheet = {256, 128, rgb.data(), 0};
     const uint32_t texture = CreateTexture(&sheet);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);

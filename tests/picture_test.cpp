@@ -70,7 +70,7 @@ TEST(PictureTest, BackgroundIsAProgressiveJpegOf512By256) {
     const std::vector<unsigned char> jpeg = ResourceBytes(103);
     ASSERT_FALSE(jpeg.empty());
     EXPECT_EQ(FrameMarker(jpeg), 0xC2);
-    PixelImage image = {7, 7, nullptr};
+    PixelImage image = {7, 7, nullptr, 0};
     void* pixels = LoadPicture(103, &image);
     ASSERT_NE(pixels, nullptr);
     EXPECT_EQ(image.pixels, pixels);
@@ -188,7 +188,7 @@ TEST(PictureTest, UnsuitableBlocksFailWithAnEmptyRecord) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_FALSE(c.bytes.empty());
-        PixelImage image = {5, 6, &image};
+        PixelImage image = {5, 6, &image, 0};
         EXPECT_EQ(DecodePicture(HeapCopy(c.bytes), static_cast<uint32_t>(c.bytes.size()), &image), nullptr);
         EXPECT_EQ(image.width, 0);
         EXPECT_EQ(image.height, 0);
@@ -199,7 +199,7 @@ TEST(PictureTest, UnsuitableBlocksFailWithAnEmptyRecord) {
 TEST(PictureTest, DecodePictureFreesTheBlockEvenWithoutARecord) {
     const std::vector<unsigned char> glow = ResourceBytes(106);
     EXPECT_EQ(DecodePicture(HeapCopy(glow), static_cast<uint32_t>(glow.size()), nullptr), nullptr);
-    PixelImage image = {1, 1, nullptr};
+    PixelImage image = {1, 1, nullptr, 0};
     EXPECT_EQ(DecodePicture(nullptr, 0, &image), nullptr);
     EXPECT_EQ(image.width, 0);
 }
@@ -215,7 +215,7 @@ TEST(PictureTest, LoadPictureLeavesTheRecordAloneWhenNothingCanBeCopied) {
                           {"icon is no RCDATA", 101, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PixelImage image = {11, 12, &marker};
+        PixelImage image = {11, 12, &marker, 0};
         EXPECT_EQ(LoadPicture(c.id, c.record ? &image : nullptr), nullptr);
         EXPECT_EQ(image.width, 11);
         EXPECT_EQ(image.height, 12);
@@ -225,7 +225,7 @@ TEST(PictureTest, LoadPictureLeavesTheRecordAloneWhenNothingCanBeCopied) {
 
 TEST(PictureTest, HiddenPictureCannotBeLoaded) {
     HideResource(105);
-    PixelImage image = {3, 4, nullptr};
+    PixelImage image = {3, 4, nullptr, 0};
     EXPECT_EQ(LoadPicture(105, &image), nullptr);
     EXPECT_EQ(image.width, 3);
     ShowAllResources();

@@ -26,7 +26,7 @@ PixelImage MakeTwoToneImage(int width, int height) {
             p[2] = 0;
         }
     }
-    return {width, height, rgb};
+    return {width, height, rgb, 0};
 }
 
 bool IsBlack(Rgb c) { return c.r == 0 && c.g == 0 && c.b == 0; }
@@ -36,7 +36,7 @@ TEST(ConvertToRgbTest, TurnsRowsBottomUpAndReordersTheBytes) {
     const unsigned char decoded[16] = {1, 2, 3, 99, 4, 5, 6, 99, 7, 8, 9, 99, 10, 11, 12, 99};
     void* block = std::malloc(sizeof decoded);
     std::memcpy(block, decoded, sizeof decoded);
-    PixelImage image = {2, 2, block};
+    PixelImage image = {2, 2, block, 0};
     ASSERT_EQ(ConvertToRGB(&image), 0);
     EXPECT_EQ(image.width, 2);
     EXPECT_EQ(image.height, 2);
@@ -48,7 +48,7 @@ TEST(ConvertToRgbTest, TurnsRowsBottomUpAndReordersTheBytes) {
 
 TEST(ConvertToRgbTest, NullRecordFailsAndAnEmptyImageConvertsNothing) {
     EXPECT_EQ(ConvertToRGB(nullptr), 1);
-    PixelImage empty = {0, -3, std::malloc(4)};
+    PixelImage empty = {0, -3, std::malloc(4), 0};
     EXPECT_EQ(ConvertToRGB(&empty), 0);
     EXPECT_EQ(empty.width, 0);
     EXPECT_EQ(empty.height, -3);
@@ -84,6 +84,7 @@ TEST_F(GlTest, CreateTextureMakesAThreeComponentLinearTexture) {
 
 TEST_F(GlTest, DrawBitmapPlacesAndScalesTheCreditsLogo) {
     PixelImage logo = MakeTwoToneImage(256, 128);
+    ASSERT_EQ(CreateBitmapTexture(&logo), 0);
     // The lower-left corner at window (110, 72 + 120 * 336 / 264 = 224.73),
     // rounded to a pixel as a pixel rectangle's is; 450 x 150 pixels, the
     // zoom 450 / 256 = 1.7578125 across and 150 / 128 = 1.171875 up; the
@@ -131,6 +132,8 @@ TEST_F(GlTest, DrawBitmapPlacesAndScalesTheCreditsLogo) {
 }
 
 TEST_F(GlTest, DrawBitmapRestoresWhatItSavesAndLeavesTheDefaultsItSets) {
+    PixelImage image = MakeTwoToneImage(64, 64);
+    ASSERT_EQ(CreateBitmapTexture(&image), 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glEnable(GL_DEPTH_TEST);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -143,7 +146,6 @@ TEST_F(GlTest, DrawBitmapRestoresWhatItSavesAndLeavesTheDefaultsItSets) {
     glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &projectionDepth);
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &modelviewDepth);
 
-    PixelImage image = MakeTwoToneImage(64, 64);
     DrawBitmap(&image, 10, 10, 64, 64);
 
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
@@ -183,6 +185,7 @@ TEST_F(GlTest, DrawBitmapRestoresWhatItSavesAndLeavesTheDefaultsItSets) {
 
 TEST_F(GlTest, DrawBitmapDrawsNothingWhenTheRasterPositionIsOutside) {
     PixelImage image = MakeTwoToneImage(64, 64);
+    ASSERT_EQ(CreateBitmapTexture(&image), 0);
     struct Case {
         int x, y;
     };
@@ -202,6 +205,7 @@ TEST_F(GlTest, DrawBitmapDrawsNothingWhenTheRasterPositionIsOutside) {
 
 TEST_F(GlTest, DrawBitmapReachesPastTheViewportTop) {
     PixelImage logo = MakeTwoToneImage(256, 128);
+    ASSERT_EQ(CreateBitmapTexture(&logo), 0);
     DrawBitmap(&logo, 380, 170, 256, 128);
     // Lower edge at 72 + 170 * 336 / 264 = 288.36, upper edge 128 rows higher at
     // 416.36, past the viewport's top at 408.
@@ -228,7 +232,7 @@ PixelImage MakeNoiseImage(int width, int height) {
         state = state * 1103515245u + 12345u;
         rgb[i] = static_cast<unsigned char>(state >> 16);
     }
-    return {width, height, rgb};
+    return {width, height, rgb, 0};
 }
 
 // The pixel rectangle a zoomed glDrawPixels draws at the same place, as the
@@ -282,6 +286,7 @@ TEST_F(GlTest, DrawBitmapCoversExactlyThePixelsOfAZoomedPixelRectangle) {
         SCOPED_TRACE(testing::Message() << c.imageWidth << "x" << c.imageHeight << " at " << c.x << "," << c.y
                                         << " size " << c.width << "x" << c.height);
         PixelImage image = MakeNoiseImage(c.imageWidth, c.imageHeight);
+        ASSERT_EQ(CreateBitmapTexture(&image), 0);
         glClear(GL_COLOR_BUFFER_BIT);
         DrawPixelsReference(&image, c.x, c.y, c.width, c.height);
         const std::vector<unsigned char> reference = ReadFrame();
@@ -308,8 +313,47 @@ TEST_F(GlTest, DrawBitmapCoversExactlyThePixelsOfAZoomedPixelRectangle) {
     }
 }
 
+// The pixels go up once, when the bitmap is made: later draws show them as
+// they were then, the texture outlives every draw, and an image without its
+// texture (or a null record) gets none and draws nothing.
+TEST_F(GlTest, CreateBitmapTextureUploadsOnceAndDrawBitmapOnlyBindsIt) {
+    EXPECT_EQ(CreateBitmapTexture(nullptr), 1);
+    PixelImage image = MakeTwoToneImage(64, 64);
+    DrawBitmap(&image, 10, 10, 64, 64);
+    EXPECT_EQ(CountLitPixels(ReadFrame()), 0);
+    PixelImage empty = {64, 64, nullptr, 0};
+    EXPECT_EQ(CreateBitmapTexture(&empty), 1);
+    EXPECT_EQ(empty.texture, 0u);
+
+    glBindTexture(GL_TEXTURE_2D, 0);
+    ASSERT_EQ(CreateBitmapTexture(&image), 0);
+    ASSERT_NE(image.texture, 0u);
+    GLint value = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);
+    EXPECT_EQ(value, 0);
+    glBindTexture(GL_TEXTURE_2D, image.texture);
+    const GLenum parameters[4] = {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER, GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T};
+    const GLint expected[4] = {GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE};
+    for (int i = 0; i < 4; ++i) {
+        glGetTexParameteriv(GL_TEXTURE_2D, parameters[i], &value);
+        EXPECT_EQ(value, expected[i]);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    std::memset(image.pixels, 0, 64 * 64 * 3);  // what a per-draw upload would now show
+    for (int draw = 0; draw < 3; ++draw) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        DrawBitmap(&image, 10, 10, 64, 64);
+        EXPECT_EQ(ReadPixel(20, 72 + 20).r, 255);
+        EXPECT_EQ(ReadPixel(20, 72 + 60).g, 255);
+        EXPECT_TRUE(glIsTexture(image.texture));
+    }
+    std::free(image.pixels);
+}
+
 TEST_F(GlTest, DrawBitmapAddsAtFullStrengthUnderSourceAlphaBlending) {
     PixelImage image = MakeTwoToneImage(64, 64);
+    ASSERT_EQ(CreateBitmapTexture(&image), 0);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glColor4f(1.0f, 8.0f, 8.0f, 0.5f);  // the sprites' colour, which the scene logo follows

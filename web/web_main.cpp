@@ -1,7 +1,9 @@
-// The intro in a browser page: the display opened on the page's canvas, the
-// music started, then one frame of the show per animation frame of the browser
-// (its swap is the browser's own, at the end of each callback). A first form of
-// the page, to be fitted onto the platform edge.
+// The intro in a browser page: the display opened on the page's canvas through
+// the platform edge, the music started, then one frame of the show per
+// animation frame of the browser, presented as on the desktop. Esc or F12 ends
+// the show and the page offers to play it again; F or a double click toggles
+// fullscreen; while the tab is hidden nothing is drawn (the show's clock and
+// the music go on), as while the desktop's window has lost the focus.
 #include <GL/gl.h>
 #include <SDL.h>
 #include <emscripten.h>
@@ -11,9 +13,13 @@
 #include <string>
 
 #include "app/display_settings.h"
-#include "app/view.h"
 #include "assets/music.h"
 #include "capture/capture_options.h"
+#include "platform/display.h"
+#include "platform/event_pump.h"
+#include "platform/startup_error.h"
+#include "timeline/show_frame.h"
+#include "timeline/show_reset.h"
 #include "timeline/tick_source.h"
 
 // In web/page_library.js: referenced here so that the linker takes them in.
@@ -23,42 +29,60 @@ extern "C" void quenmar_use_sdl_audio_helpers();
 namespace {
 
 struct PageState {
-    SDL_Window* window;
-    SDL_GLContext context;
     // The frame-exact mode: frame `frame` of the capture timeline at `rate`.
     int exact;
     FrameRate rate;
     uint64_t frame;
     uint32_t startTick;
+    int ended;  // Esc or F12 ended the show; the end screen is up
 };
 
 PageState page = {};
 
-// The canvas as a window with a WebGL context, which the browser's GL 1.x
-// emulation draws through. 0 on success.
-int OpenCanvas() {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 1;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-    page.window = SDL_CreateWindow(kWindowTitle, 0, 0, kDisplaySettings.width, kDisplaySettings.height,
-                                   SDL_WINDOW_OPENGL);
-    if (page.window == nullptr) return 1;
-    page.context = SDL_GL_CreateContext(page.window);
-    return page.context == nullptr ? 1 : 0;
+// As the desktop's close sequence: the music and the audio device first. The
+// page then covers the canvas with its end screen.
+void EndShow() {
+    if (page.ended != 0) return;
+    page.ended = 1;
+    ShutdownMusic();
+    EM_ASM({ Module.showEndScreen(); });
+}
+
+// The page's window procedure: the desktop's keys, the browser's fullscreen,
+// and the tab's visibility in the place of the window's focus.
+void HandlePageEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+            if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_F12) EndShow();
+            if (event.key.keysym.sym == SDLK_f && event.key.repeat == 0) ToggleDisplayFullscreen();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            // SDL counts on through quick clicks: every second one of a run is a double click.
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.clicks >= 2 && event.button.clicks % 2 == 0) {
+                ToggleDisplayFullscreen();
+            }
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_HIDDEN) SetDisplayActive(0);
+            if (event.window.event == SDL_WINDOWEVENT_SHOWN) SetDisplayActive(1);
+            break;
+        default:
+            break;  // every other key and event does nothing
+    }
 }
 
 void PageFrame() {
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
-    }
+    while (PollDisplayEvent(&event) != 0) HandlePageEvent(event);
+    if (page.ended != 0 || !IsDisplayActive()) return;
     RenderFrame();
+    PresentDisplay();
 }
 
 // Draws frame K exactly as `--capture DIR --fps N/D --start-tick T` writes it:
 // frames 0 to K-1 are run through a 1x1 scissor (the show's state depends on
-// every frame it ran), frame K is drawn whole; then the title tells the page.
+// every frame it ran), frame K is drawn whole and presented; then the title
+// tells the page.
 void ExactFrame() {
     emscripten_cancel_main_loop();
     glEnable(GL_SCISSOR_TEST);
@@ -68,6 +92,7 @@ void ExactFrame() {
         SetManualTicks(page.startTick + static_cast<uint32_t>(CaptureFrameTime(page.rate, k)));
         RenderFrame();
     }
+    PresentDisplay();
     const std::string title = "document.title = 'frame " + std::to_string(page.frame) + "'";
     emscripten_run_script(title.c_str());
 }
@@ -93,15 +118,34 @@ int ReadExactOptions(int argc, char** argv) {
 
 }  // namespace
 
+// The end screen's "play again", from the click that lets the browser start
+// the sound: the show's one fresh-start reset (the scenes, the random sequence
+// the shapes are drawn from, the assets, the clock), then start-up's own steps:
+// the audio device, and InitGraphics, which loads the assets again, starts the
+// music from its first row and the first flash.
+extern "C" EMSCRIPTEN_KEEPALIVE void quenmar_play_again() {
+    if (page.ended == 0) return;
+    ResetShow();
+    // Blending outlives the show's operations; a fresh context has it off.
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    InitMusic();
+    InitGraphics();
+    page.ended = 0;
+}
+
 int main(int argc, char** argv) {
     quenmar_use_gl_queries();
     quenmar_use_sdl_audio_helpers();
-    if (OpenCanvas() != 0) {
-        SDL_Log("quenmar-intro: %s", SDL_GetError());
-        return 1;
-    }
     if (ReadExactOptions(argc, argv) != 0) {
         SDL_Log("quenmar-intro: bad frame options");
+        return 1;
+    }
+    const int code = OpenDisplay(HandlePageEvent, kWindowTitle, kDisplaySettings.width, kDisplaySettings.height,
+                                 kDisplaySettings.colourBits, kDisplaySettings.fullscreen);
+    if (code != 0) {
+        ShowStartupError(code);
+        CloseDisplay();
         return 1;
     }
     if (page.exact != 0) {

@@ -14,7 +14,7 @@ page.on('console', (m) => messages.push(`${m.type()}: ${m.text()}`));
 page.on('pageerror', (e) => messages.push(`pageerror: ${e.message}`));
 const loaded = Date.now();
 await page.goto(url);
-await page.waitForSelector('#start:text("click to start")', { timeout: 120000 });
+await page.waitForSelector('#start:has-text("click to start")', { timeout: 120000 });
 const ready = Date.now();
 await page.click('#start');
 const clicked = Date.now();

@@ -34,11 +34,13 @@ bool WaitUntil(Condition condition, double seconds) {
     return true;
 }
 
+// verify_asan_link_order=0: the swap counter is preloaded ahead of the
+// sanitized program's own runtime.
 ChildProcess StartIntro(const XvfbSession& x, std::vector<std::string> arguments = {},
                         std::vector<std::string> environment = {}) {
     arguments.insert(arguments.begin(), QUENMAR_BINARY);
     environment.insert(environment.end(), {x.displayVariable(), "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=",
-                                           "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
+                                           "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:verify_asan_link_order=0"});
     return StartChild(arguments, environment);
 }
 

@@ -31,7 +31,7 @@ using Clock = std::chrono::steady_clock;
 struct Look {
     int lit = 0;         // not black
     int white = 0;       // all three channels above 170: glowing sprites
-    int green = 0;       // green well ahead of red and blue
+    int green = 0;       // green ahead of red and blue (the dark liquid's greens lead by 24 or more)
     int blue = 0;        // blue well ahead of red and green
     int pale = 0;        // pale blue-white: the credits text near its flash's peak
     bool flat = false;   // every pixel the same colour
@@ -44,7 +44,7 @@ Look LookAt(const std::vector<unsigned char>& rgb) {
         const int r = rgb[i], g = rgb[i + 1], b = rgb[i + 2];
         if (r + g + b > 0) ++look.lit;
         if (r > 170 && g > 170 && b > 170) ++look.white;
-        if (g > r + 40 && g > b + 40) ++look.green;
+        if (g > r + 24 && g > b + 24) ++look.green;
         if (b > r + 40 && b > g + 40) ++look.blue;
         if (b > 150 && r > 100 && g > 100) ++look.pale;
         if (r != rgb[0] || g != rgb[1] || b != rgb[2]) look.flat = false;

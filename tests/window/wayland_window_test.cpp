@@ -32,12 +32,14 @@ uint64_t SwapsSoFar(const std::string& path) {
     return swaps;
 }
 
+// verify_asan_link_order=0: the swap counter is preloaded ahead of the
+// sanitized program's own runtime.
 ChildProcess StartIntro(const WestonSession& weston, std::vector<std::string> arguments,
                         std::vector<std::string> environment) {
     arguments.insert(arguments.begin(), QUENMAR_BINARY);
     const std::vector<std::string> client = weston.clientEnvironment();
     environment.insert(environment.end(), client.begin(), client.end());
-    environment.insert(environment.end(), {"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
+    environment.insert(environment.end(), {"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:verify_asan_link_order=0"});
     return StartChild(arguments, environment);
 }
 
