@@ -1,4 +1,6 @@
 #include <GL/gl.h>
+// GL_CLAMP_TO_EDGE is OpenGL 1.2: Windows' gl.h stops at 1.1.
+#include <GL/glext.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
