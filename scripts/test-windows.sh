@@ -116,8 +116,17 @@ check ffmpeg-exe-ffv1-flac-matroska 0 ffmpeg_same_frames
 # --- the program ----------------------------------------------------------------------
 exe="$build_dir/quenmar-intro.exe"
 if [ -e "$exe" ]; then
-  check help 0 wine "$exe" --help
-  check bad-option 64 wine "$exe" --no-such-option
+  # The usage text and the error line must arrive, not only the exit codes.
+  help_prints_usage() { wine "$exe" --help | tee /dev/stderr | grep -q '^Usage: quenmar-intro'; }
+  bad_option_says_why() {
+    local status=0
+    wine "$exe" --no-such-option 2>"$work/bad-option.err" || status=$?
+    cat "$work/bad-option.err"
+    grep -q "unknown option '--no-such-option'" "$work/bad-option.err" && return "$status"
+    return 1
+  }
+  check help 0 help_prints_usage
+  check bad-option 64 bad_option_says_why
   # The windowed show: a screenshot after the logo and the first credits page
   # are up, then Esc, which ends the program with 0.
   wine "$exe" --windowed >"$work/out/windowed.log" 2>&1 &
