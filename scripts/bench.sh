@@ -189,5 +189,17 @@ else
   row "7. CPU s / s active, paced (1920x1080 full)" "n/a" "<= 0.5" "failed: see above"
 fi
 
+# 8. The web page as a server sends it: every file of build-web/'s page,
+# gzip-compressed, against 1 MB. Built by scripts/build-web.sh, not here.
+page=(index.html logo.jpg quenmar-web.js quenmar-web.wasm)
+if [ -f build-web/quenmar-web.wasm ]; then
+  gz=0
+  for f in "${page[@]}"; do gz=$((gz + $(gzip -9c "build-web/$f" | wc -c))); done
+  row "8. web page, gzip / 1 MB" "$(calc %.3f "$gz / 1048576")" "<= 1" \
+    "$(met "$gz <= 1048576") ($gz bytes: html, logo, js, wasm)"
+else
+  row "8. web page, gzip / 1 MB" "n/a" "<= 1" "not built: bash scripts/build-web.sh"
+fi
+
 printf '%-46s %-9s %-9s %s\n' "Figure" "Ratio" "Goal" "Result"
 printf '%s\n' "${rows[@]}"

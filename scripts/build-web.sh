@@ -6,13 +6,13 @@
 # Emscripten's own library ports are not shipped by Debian, so zlib, SDL2,
 # libjpeg-turbo, libpng and libopenmpt are built here from Debian's source
 # packages, once per version, in a cache outside the clone:
-#   ${QUENMAR_CACHE:-~/.cache/quenmar-intro}/web/NAME-VERSION-emVERSION/
+#   ${QUENMAR_CACHE_DIR:-~/.cache/quenmar-intro}/web/NAME-VERSION-emVERSION/
 # A library whose folder holds a finished build is not fetched or built again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 out="$root/build-web"
-cache="${QUENMAR_CACHE:-$HOME/.cache/quenmar-intro}/web"
+cache="${QUENMAR_CACHE_DIR:-$HOME/.cache/quenmar-intro}/web"
 jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 say() { printf 'build-web: %s\n' "$*" >&2; }
 
