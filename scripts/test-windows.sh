@@ -48,12 +48,14 @@ wineserver -w
 echo "test-windows: wine prefix ready in $((SECONDS - start)) s"
 
 failures=0
+passes=0
 check() {  # check NAME EXPECTED-STATUS COMMAND...
   local name="$1" expected="$2" status=0
   shift 2
   "$@" >"$work/out/$name.log" 2>&1 || status=$?
   if [ "$status" = "$expected" ]; then
     echo "test-windows: ok    $name"
+    passes=$((passes + 1))
   else
     echo "test-windows: FAIL  $name (status $status, expected $expected)"
     tail -n 30 "$work/out/$name.log"
@@ -141,7 +143,7 @@ if [ -e "$exe" ]; then
   # No window manager: focus the window directly, then press Esc.
   if [ -n "$window" ]; then xdotool windowfocus --sync "$window" key Escape || true; fi
   status=0; wait "$show_pid" || status=$?
-  if [ "$status" = 0 ]; then echo "test-windows: ok    windowed (screenshot $work/out/windowed.png)"
+  if [ "$status" = 0 ]; then echo "test-windows: ok    windowed (screenshot $work/out/windowed.png)"; passes=$((passes + 1))
   else echo "test-windows: FAIL  windowed (status $status)"; failures=$((failures + 1)); fi
 
   # --- a capture against the Linux build's --------------------------------------------
@@ -213,5 +215,5 @@ PYCHECK
   check video-mkv-through-ffmpeg-exe 0 video_matches_capture
 fi
 
-if [ "$failures" -gt 0 ]; then echo "test-windows: $failures failed"; exit 1; fi
-echo "test-windows: all passed"
+echo "test-windows: $passes passed, $failures failed"
+[ "$failures" = 0 ]
