@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "capture/yuv_frame.h"
+#include "capture/ffmpeg_arguments.h"
 
 extern char** environ;
 
@@ -23,57 +23,6 @@ bool IsExecutableFile(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-// The descriptor as ffmpeg sees it after inheriting it. "file:" keeps ffmpeg
-// from reading the name as anything but a plain file; .mp4 needs a file it
-// can seek in, which a pipe is not.
-std::string DescriptorUrl(int fd) { return "file:/proc/self/fd/" + std::to_string(fd); }
-
-// The sound's codec and the container, the same for a capture and for a copy
-// with its sound replaced. Bit-exact flags keep the container's identifiers
-// and the encoders' version strings out of the file, so that two .mkv
-// captures with the same options are the same bytes. (.mp4 already is, and
-// keeps the bytes it had.)
-std::vector<std::string> SoundAndContainerArguments(VideoContainer container) {
-    if (container == VideoContainer::kMatroska) {
-        return {"-c:a", "flac", "-fflags", "+bitexact", "-flags:v", "+bitexact", "-flags:a", "+bitexact",
-                "-f", "matroska"};
-    }
-    return {"-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4"};
-}
-
-std::vector<std::string> FfmpegArguments(const VideoSettings& settings) {
-    const std::string rate = std::to_string(settings.rate.numerator) + "/" + std::to_string(settings.rate.denominator);
-    const std::string size = std::to_string(settings.width) + "x" + std::to_string(settings.height);
-    const bool h264 = settings.container != VideoContainer::kMatroska;
-    std::vector<std::string> args = {
-        settings.ffmpeg, "-hide_banner", "-nostats", "-loglevel", "error", "-y",
-        "-f", "rawvideo", "-pix_fmt", h264 ? "yuv420p" : "bgr0", "-video_size", size, "-framerate", rate,
-        "-i", "pipe:0", "-i", DescriptorUrl(settings.wavFd),
-        "-map", "0:v:0", "-map", "1:a:0",
-    };
-    // The encoders' threads are ours to fix, not the machine's: x264's output
-    // depends on how many it has, so with a fixed count two captures are the
-    // same bytes on any machine. FFV1's slices are fixed, so its threads only
-    // share them out.
-    const std::string threads = std::to_string(kVideoEncoderThreads);
-    if (!h264) {
-        // Intra-only FFV1 with per-slice checksums: every frame exact and on its own.
-        args.insert(args.end(), {"-c:v", "ffv1", "-level", "3", "-g", "1", "-slices", "24", "-slicecrc", "1",
-                                 "-threads", threads, "-pix_fmt", "bgr0"});
-    } else {
-        // The frames come converted by the matrix named here (yuv_frame.h).
-        const char* colour = MatrixForHeight(settings.height) == YuvMatrix::kBt709 ? "bt709" : "smpte170m";
-        args.insert(args.end(), {"-c:v", "libx264", "-preset", "fast", "-crf", "18", "-threads", threads,
-                                 "-pix_fmt", "yuv420p", "-color_range", "tv", "-colorspace", colour,
-                                 "-color_primaries", colour, "-color_trc", colour});
-    }
-    const std::vector<std::string> tail = SoundAndContainerArguments(settings.container);
-    args.insert(args.end(), tail.begin(), tail.end());
-    // Equal lengths when the capture runs to its end; when it is stopped early
-    // ffmpeg cuts the sound only at its own packets (ReplaceVideoSound mends that).
-    args.insert(args.end(), {"-shortest", DescriptorUrl(settings.outputFd)});
-    return args;
-}
 
 // ffmpeg with these arguments, its standard input from `inputFd` and the
 // descriptors in `inherited` kept open for it; 0 when it could not start.
@@ -158,14 +107,7 @@ int StartVideoEncoder(VideoEncoder* encoder, const VideoSettings* settings) {
 }
 
 int ReplaceVideoSound(const char* ffmpeg, VideoContainer container, int videoFd, int wavFd, int outputFd) {
-    std::vector<std::string> args = {
-        ffmpeg, "-hide_banner", "-nostats", "-loglevel", "error", "-y",
-        "-i", DescriptorUrl(videoFd), "-i", DescriptorUrl(wavFd),
-        "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy",
-    };
-    const std::vector<std::string> tail = SoundAndContainerArguments(container);
-    args.insert(args.end(), tail.begin(), tail.end());
-    args.push_back(DescriptorUrl(outputFd));
+    const std::vector<std::string> args = ReplaceSoundArguments(ffmpeg, container, videoFd, wavFd, outputFd);
     const pid_t child = SpawnFfmpeg(args, -1, {videoFd, wavFd, outputFd});
     return child == 0 ? 1 : WaitForChild(child);
 }

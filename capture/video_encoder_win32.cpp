@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "capture/ffmpeg_arguments.h"
 #include "capture/output_file.h"
 #include "capture/video_encoder.h"
 
@@ -30,8 +31,6 @@ bool IsRegularFile(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
            !(attributes & FILE_ATTRIBUTE_DEVICE);
 }
-
-std::string DescriptorUrl(int fd) { return "file:" + DescriptorPath(fd); }
 
 // One argument as CommandLineToArgvW and the C runtime read it back: quoted
 // when it holds a space, a tab or a quote, or is empty; backslashes doubled
@@ -56,35 +55,6 @@ void AppendQuoted(std::wstring* line, const std::wstring& arg) {
     }
     line->append(2 * backslashes, L'\\');
     *line += L'"';
-}
-
-std::vector<std::string> SoundAndContainerArguments(VideoContainer container) {
-    if (container == VideoContainer::kMatroska) {
-        return {"-c:a", "flac", "-fflags", "+bitexact", "-flags:v", "+bitexact", "-flags:a", "+bitexact",
-                "-f", "matroska"};
-    }
-    return {"-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4"};
-}
-
-std::vector<std::string> FfmpegArguments(const VideoSettings& settings) {
-    const std::string rate = std::to_string(settings.rate.numerator) + "/" + std::to_string(settings.rate.denominator);
-    const std::string size = std::to_string(settings.width) + "x" + std::to_string(settings.height);
-    std::vector<std::string> args = {
-        settings.ffmpeg, "-hide_banner", "-nostats", "-loglevel", "error", "-y",
-        "-f", "rawvideo", "-pix_fmt", "bgr0", "-video_size", size, "-framerate", rate, "-i", "pipe:0",
-        "-i", DescriptorUrl(settings.wavFd),
-        "-map", "0:v:0", "-map", "1:a:0",
-    };
-    if (settings.container == VideoContainer::kMatroska) {
-        args.insert(args.end(), {"-c:v", "ffv1", "-level", "3", "-g", "1", "-slices", "24", "-slicecrc", "1",
-                                 "-pix_fmt", "bgr0"});
-    } else {
-        args.insert(args.end(), {"-c:v", "libx264", "-preset", "fast", "-crf", "18", "-pix_fmt", "yuv420p"});
-    }
-    const std::vector<std::string> tail = SoundAndContainerArguments(settings.container);
-    args.insert(args.end(), tail.begin(), tail.end());
-    args.insert(args.end(), {"-shortest", DescriptorUrl(settings.outputFd)});
-    return args;
 }
 
 HANDLE Inheritable(HANDLE handle) {
@@ -200,14 +170,7 @@ int StartVideoEncoder(VideoEncoder* encoder, const VideoSettings* settings) {
 }
 
 int ReplaceVideoSound(const char* ffmpeg, VideoContainer container, int videoFd, int wavFd, int outputFd) {
-    std::vector<std::string> args = {
-        ffmpeg, "-hide_banner", "-nostats", "-loglevel", "error", "-y",
-        "-i", DescriptorUrl(videoFd), "-i", DescriptorUrl(wavFd),
-        "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy",
-    };
-    const std::vector<std::string> tail = SoundAndContainerArguments(container);
-    args.insert(args.end(), tail.begin(), tail.end());
-    args.push_back(DescriptorUrl(outputFd));
+    const std::vector<std::string> args = ReplaceSoundArguments(ffmpeg, container, videoFd, wavFd, outputFd);
     const HANDLE child = SpawnFfmpeg(args, nullptr);
     return child == nullptr ? 1 : WaitForChild(child);
 }
