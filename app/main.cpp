@@ -2,6 +2,10 @@
 // render state, load the assets and run the show until the user quits.
 #include <SDL.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "app/command_line.h"
 #include "platform/display.h"
 #include "app/display_settings.h"
@@ -9,6 +13,8 @@
 #include "app/view.h"
 #include "assets/music.h"
 #include "capture/capture_run.h"
+#include "capture/capture_worker.h"
+#include "capture/worker_process.h"
 #include "platform/parent_console.h"
 
 namespace {
@@ -34,10 +40,21 @@ int RunShow(int fullscreen, const DisplayOptions& options, int mute) {
     return exitCode;
 }
 
+// A capture's drawing worker: started by the capture with its own command
+// line after the option and the two pipe ends (capture_worker.h).
+int RunWorker(int argc, char** argv) {
+    const int refused = AcceptWorkerStart(argc, argv);
+    if (refused != 0) return refused;
+    const CommandLine line = ParseCommandLine(argc - 3, argv + 3);
+    if (line.action != CommandAction::kCapture) return kExitUsage;
+    return RunCaptureWorker(line.capture);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     UseParentConsole();
+    if (argc > 1 && std::strcmp(argv[1], kWorkerOption) == 0) return RunWorker(argc, argv);
     const CommandLine line = ParseCommandLine(argc, argv);
     switch (line.action) {
         case CommandAction::kHelp:
@@ -48,8 +65,10 @@ int main(int argc, char** argv) {
             return 0;
         case CommandAction::kUsageError:
             return kExitUsage;
-        case CommandAction::kCapture:
-            return RunCapture(line.capture);
+        case CommandAction::kCapture: {
+            const std::vector<std::string> args(argv + 1, argv + argc);
+            return RunCapture(line.capture, &args);
+        }
         case CommandAction::kRunShow:
             break;
     }

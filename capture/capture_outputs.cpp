@@ -10,6 +10,7 @@
 
 #include "capture/capture_run.h"
 #include "capture/folder_files.h"
+#include "capture/capture_segments.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ int ClearEarlierCapture(const std::string& folder, int overwrite) {
 
 }  // namespace
 
-CaptureOutputs NoCaptureOutputs() { return {{-1, -1, "", ""}, {-1, -1, "", ""}, "", ""}; }
+CaptureOutputs NoCaptureOutputs() { return {{-1, -1, "", ""}, {-1, -1, "", ""}, "", "", {}, {-1, -1, "", ""}}; }
 
 int CantCreate(const std::string& path, int error) {
     std::fprintf(stderr, "quenmar-intro: cannot create %s: %s\n", path.c_str(), OutputErrorText(error));
@@ -97,8 +98,22 @@ int PrepareCaptureOutputs(const CaptureOptions& options, CaptureOutputs* out) {
     if (options.videoPath != nullptr) {
         out->videoPath = options.videoPath;
         RemoveLeftovers(FolderOf(out->videoPath));
-        const int error = CreateOutputFile(&out->video, out->videoPath);
+        int error = CreateOutputFile(&out->video, out->videoPath);
         if (error != 0) return CantCreate(out->videoPath, error);
+        // Beside the video, on the file system it will be written to.
+        const std::string folder = FolderOf(out->videoPath);
+        const uint64_t segments = SegmentCount(CaptureFrameCount(options.rate, EffectiveCaptureLength(options)));
+        for (uint64_t s = 0; s <= segments && error == 0; ++s) {
+            OutputFile file = {-1, -1, "", ""};
+            error = CreateScratchFile(&file, folder);
+            if (error != 0) break;
+            if (s < segments) {
+                out->segments.push_back(file);
+            } else {
+                out->segmentList = file;
+            }
+        }
+        if (error != 0) return CantCreate("the segments of " + out->videoPath + " in " + folder, error);
     }
     if (options.directory != nullptr) {
         const std::string dir = options.directory;
@@ -123,4 +138,7 @@ int PrepareCaptureOutputs(const CaptureOptions& options, CaptureOutputs* out) {
 void RemoveCaptureOutputs(CaptureOutputs* out) {
     DiscardOutputFile(&out->wav);
     DiscardOutputFile(&out->video);
+    for (OutputFile& segment : out->segments) DiscardOutputFile(&segment);
+    out->segments.clear();
+    DiscardOutputFile(&out->segmentList);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "capture/capture_options.h"
 #include "capture/output_file.h"
@@ -12,6 +13,8 @@ struct CaptureOutputs {
     OutputFile video;
     std::string wavFinalPath;  // "" for a scratch WAV, which is never kept
     std::string videoPath;
+    std::vector<OutputFile> segments;  // the video's segments (capture_segments.h), never named
+    OutputFile segmentList;            // what ffmpeg joins, never named
 };
 
 CaptureOutputs NoCaptureOutputs();
@@ -21,11 +24,11 @@ CaptureOutputs NoCaptureOutputs();
 int CantCreate(const std::string& path, int error);
 int CantWrite(const std::string& path, int error);
 
-// The video's file first, so that a name that cannot be written stops the
-// capture before the frame folder is made; then the folder (made if missing)
-// and its WAV. Leftovers of a killed capture in either folder are removed
+// The video's file and the files of its segments first, so that a name that
+// cannot be written stops the capture before the frame folder is made; then
+// the folder (made if missing) and its WAV. Leftovers of a killed capture in either folder are removed
 // first, with a note. 0, or the exit code after the message.
 int PrepareCaptureOutputs(const CaptureOptions& options, CaptureOutputs* out);
 
-// Closes and removes whatever has not been committed.
+// Closes and removes whatever has not been committed, and the segments.
 void RemoveCaptureOutputs(CaptureOutputs* out);

@@ -7,20 +7,30 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "capture/capture_audio.h"
 #include "capture/capture_outputs.h"
+#include "capture/capture_segments.h"
+#include "capture/capture_worker.h"
 #include "capture/fade.h"
 #include "capture/frame_pipeline.h"
 #include "capture/progress.h"
+#include "capture/segment_drawer.h"
+#include "capture/ffmpeg_arguments.h"
+#include "capture/output_file.h"
 #include "capture/stop_signals.h"
+#include "capture/usable_cores.h"
 #include "capture/video_encoder.h"
 #include "capture/wav_writer.h"
-#include "platform/offscreen_target.h"
-#include "timeline/show_driver.h"
-#include "timeline/show_frame.h"
 
 namespace {
+
+// One drawing process for this many usable cores: each draws on its own
+// thread with llvmpipe's rasteriser threads beside it and PNG encoders of its
+// own; fewer cores than two processes need draw in the capture's own process.
+constexpr int kCoresPerWorker = 2;
+constexpr int kMaxWorkers = 6;
 
 // What one capture holds from preparing its outputs to finishing them.
 struct CaptureJob {
@@ -31,12 +41,26 @@ struct CaptureJob {
     CaptureOutputs out;
     std::string wavName;  // for messages
     WavFile wav;
-    VideoEncoder encoder;
     int signalsCaught;
-    int targetOpen;
+    std::vector<SegmentOutcome> segments;  // by segment, those begun
     uint64_t done;        // frames 0 .. done-1 are written everywhere
     double startedAt;
 };
+
+// The progress line while segments are drawn, fed by whoever draws them.
+struct ProgressState {
+    CaptureProgress line;
+    uint64_t framesBefore;  // of the segments finished, in this process
+    uint64_t segmentFirst;  // of the one being drawn
+};
+
+ProgressState progressState = {};
+
+void ShowFramesDone(uint64_t framesDone) { UpdateProgress(&progressState.line, framesDone, 0); }
+
+void ShowSegmentFramesDone(uint64_t completed) {
+    ShowFramesDone(progressState.framesBefore + completed - progressState.segmentFirst);
+}
 
 std::string RateText(const FrameRate& rate) {
     if (rate.denominator == 1) return std::to_string(rate.numerator);
@@ -44,8 +68,8 @@ std::string RateText(const FrameRate& rate) {
 }
 
 // ffmpeg and every file first, so that nothing is rendered for a capture that
-// cannot be written; then the whole sound, which ffmpeg reads from the start;
-// then the unseen framebuffer and ffmpeg. 0, or the exit code after a message.
+// cannot be written; then the whole sound, which the video is joined with at
+// the end. 0, or the exit code after a message.
 int PrepareCapture(CaptureJob* job) {
     const CaptureOptions& options = *job->options;
     if (options.videoPath != nullptr) {
@@ -67,70 +91,113 @@ int PrepareCapture(CaptureJob* job) {
     if (CreateWav(&job->wav, dup(job->out.wav.fd), kCaptureSampleRate) != 0) return CantCreate(job->wavName, errno);
     const uint64_t fadeSamples = CaptureSampleCount(options.rate, FadeFrameCount(options, job->frameCount));
     if (RenderCaptureAudio(&job->wav, job->sampleCount, fadeSamples) != 0) return CantCreate(job->wavName, errno);
-    if (StopSignal() != 0) return 0;
-    if (FlushWav(&job->wav) != 0) return CantCreate(job->wavName, errno);
+    return 0;
+}
 
-    if (OpenOffscreenTarget(kCaptureWidth, kCaptureHeight) != 0) return 1;
-    job->targetOpen = 1;
-    if (options.videoPath != nullptr) {
-        const VideoSettings settings = {job->ffmpeg.c_str(), job->out.video.fd, job->out.wav.fd, options.container,
-                                        options.rate,        kCaptureWidth,     kCaptureHeight};
-        if (StartVideoEncoder(&job->encoder, &settings) != 0) {
-            std::fprintf(stderr, "quenmar-intro: cannot start %s: %s\n", job->ffmpeg.c_str(), std::strerror(errno));
-            return 1;
+int StopRequested() { return StopSignal(); }
+
+std::vector<int> SegmentFds(const CaptureJob& job) {
+    std::vector<int> fds;
+    for (const OutputFile& segment : job.out.segments) fds.push_back(segment.fd);
+    return fds;
+}
+
+// Every segment in this process, one after another. 0, or 1 without a GL context.
+int DrawInThisProcess(CaptureJob* job, int* picturesMissing) {
+    const std::vector<int> segmentFds = SegmentFds(*job);
+    const SegmentDrawerSettings settings = {job->options, job->frameCount, job->ffmpeg.c_str(), &segmentFds,
+                                            DefaultPngThreads()};
+    if (OpenSegmentDrawer(&settings, picturesMissing) != 0) return 1;
+    const uint64_t count = SegmentCount(job->frameCount);
+    for (uint64_t s = 0; s < count && StopSignal() == 0; ++s) {
+        progressState.segmentFirst = SegmentFirstFrame(s, job->frameCount);
+        const SegmentOutcome outcome = DrawSegment(s, StopRequested, ShowSegmentFramesDone);
+        job->segments.push_back(outcome);
+        progressState.framesBefore += outcome.completed - progressState.segmentFirst;
+        if (outcome.failure != kPipelineOk) break;
+    }
+    CloseSegmentDrawer();
+    return 0;
+}
+
+// The frames written everywhere from the first on; the PNGs of frames drawn
+// beyond them (in later segments, after a stop or a failure) are removed.
+uint64_t CompletePrefix(const CaptureJob& job) {
+    uint64_t done = 0;
+    size_t s = 0;
+    for (; s < job.segments.size(); ++s) {
+        done = job.segments[s].completed;
+        if (done != SegmentEndFrame(s, job.frameCount) || job.segments[s].failure != kPipelineOk) break;
+    }
+    if (job.options->directory != nullptr) {
+        char path[4096];
+        for (++s; s < job.segments.size(); ++s) {
+            for (uint64_t k = SegmentFirstFrame(s, job.frameCount); k < job.segments[s].completed; ++k) {
+                FramePath(path, sizeof path, job.options->directory, k);
+                std::remove(path);
+            }
+        }
+    }
+    return done;
+}
+
+// The first failure in the show's order, said; its exit code, or 0.
+int SegmentFailure(const CaptureJob& job) {
+    for (const SegmentOutcome& outcome : job.segments) {
+        switch (outcome.failure) {
+            case kPipelineOk:
+                continue;
+            case kPipelinePngFailed: {
+                char path[4096];
+                FramePath(path, sizeof path, job.options->directory, outcome.png.frame);
+                return CantWrite(path, outcome.png.error);
+            }
+            case kSegmentEncoderNotStarted:
+                std::fprintf(stderr, "quenmar-intro: cannot start %s\n", job.ffmpeg.c_str());
+                return 1;
+            default: {
+                // ffmpeg has said why on standard error; a full disk is ours to name.
+                const int space = OutputSpaceError(job.out.video);
+                if (space != 0) return CantWrite(job.out.videoPath, space);
+                std::fprintf(stderr, "quenmar-intro: ffmpeg stopped taking frames\n");
+                return 1;
+            }
         }
     }
     return 0;
 }
 
-// The show from its start on the manual clock, one frame at each frame time,
-// until every frame is drawn, a writer fails or a stop signal arrives. 0, or
-// the exit code after a message.
-int DrawCapture(CaptureJob* job) {
+// The show drawn segment by segment, by worker processes where the cores
+// allow and the program was started as such, else here; until every frame is
+// drawn, a writer fails or a stop signal arrives. 0, or the exit code after a
+// message.
+int DrawCapture(CaptureJob* job, const std::vector<std::string>* workerArgs) {
     const CaptureOptions& options = *job->options;
-    // The show starts as it does live: the render state, then the assets and
-    // the first flash, all at T0.
-    SetupView(kCaptureWidth, kCaptureHeight);
-    if (StartShowAt(options.startTick) != 0) {
-        std::fprintf(stderr, "quenmar-intro: warning: some pictures did not load\n");
-    }
-
-    const PipelineSettings pipeline = {options.directory, options.videoPath != nullptr ? &job->encoder : nullptr,
-                                       options.container, DefaultPngThreads(), kCaptureWidth, kCaptureHeight};
-    StartFramePipeline(&pipeline);
-    CaptureProgress progress = {};
-    StartProgress(&progress, stderr, job->frameCount,
+    progressState = {};
+    StartProgress(&progressState.line, stderr, job->frameCount,
                   static_cast<double>(options.rate.denominator) / static_cast<double>(options.rate.numerator));
-    const uint64_t fadeFrames = FadeFrameCount(options, job->frameCount);
-    const size_t frameBytes = static_cast<size_t>(kCaptureWidth) * static_cast<size_t>(kCaptureHeight) * 4;
-    for (uint64_t k = 0; k < job->frameCount && StopSignal() == 0; ++k) {
-        uint8_t* frame = AcquireFrameBuffer();
-        if (frame == nullptr) break;
-        DrawShowFrameAt(static_cast<uint32_t>(CaptureFrameTime(options.rate, k)));
-        ReadOffscreenFrame(frame);
-        FadePixels(frame, frameBytes, FadeGain(k, job->frameCount, fadeFrames));
-        SubmitFrame(k, frame);
-        UpdateProgress(&progress, FramesCompleted(), 0);
+    const int cores = UsableCores();
+    const uint64_t segmentCount = SegmentCount(job->frameCount);
+    int workers = cores / kCoresPerWorker;
+    if (workers > kMaxWorkers) workers = kMaxWorkers;
+    if (static_cast<uint64_t>(workers) > segmentCount) workers = static_cast<int>(segmentCount);
+    int picturesMissing = 0;
+    int failed = 0;
+    if (workerArgs != nullptr && workers > 1) {
+        // The cores shared out: each process's drawing thread, its rasteriser
+        // threads and its encoders together take its share.
+        const int share = cores / workers;
+        const WorkerDispatch dispatch = {*workerArgs, workers, share - 2, share, job->frameCount, SegmentFds(*job)};
+        failed = DrawWithWorkers(dispatch, ShowFramesDone, &job->segments, &picturesMissing);
+    } else {
+        failed = DrawInThisProcess(job, &picturesMissing);
     }
-    const int failure = FinishFramePipeline();
-    job->done = FramesCompleted();
-    UpdateProgress(&progress, job->done, 1);
-    EndProgress(&progress);
-    EndShow();
-    if (failure == kPipelinePngFailed) {
-        const PngFailure cause = FirstPngFailure();
-        char path[4096];
-        FramePath(path, sizeof path, options.directory, cause.frame);
-        return CantWrite(path, cause.error);
-    }
-    if (failure == kPipelineVideoFailed) {
-        // ffmpeg has said why on standard error; a full disk is ours to name.
-        const int space = OutputSpaceError(job->out.video);
-        if (space != 0) return CantWrite(job->out.videoPath, space);
-        std::fprintf(stderr, "quenmar-intro: ffmpeg stopped taking frames\n");
-        return 1;
-    }
-    return 0;
+    job->done = CompletePrefix(*job);
+    UpdateProgress(&progressState.line, job->done, 1);
+    EndProgress(&progressState.line);
+    if (picturesMissing) std::fprintf(stderr, "quenmar-intro: warning: some pictures did not load\n");
+    if (failed != 0) return 1;
+    return SegmentFailure(*job);
 }
 
 void PrintSummary(const CaptureJob& job, double elapsed, int stopped, bool videoWritten) {
@@ -168,69 +235,73 @@ void PrintSummary(const CaptureJob& job, double elapsed, int stopped, bool video
     }
 }
 
-// A stopped capture's video gets its sound again from the trimmed WAV, so
-// that it ends with the last frame to the sample. Should that fail, the video
-// keeps ffmpeg's cut, a little longer, and the capture says so.
-void TrimVideoSound(CaptureJob* job) {
-    const CaptureOptions& options = *job->options;
-    if (options.videoPath == nullptr || job->done == 0 || job->done == job->frameCount) return;
-    OutputFile trimmed;
-    int failed = CreateOutputFile(&trimmed, job->out.videoPath);
-    if (failed == 0) {
-        failed = ReplaceVideoSound(job->ffmpeg.c_str(), options.container, job->out.video.fd, job->out.wav.fd,
-                                   trimmed.fd);
+// The segments of the frames done joined with the sound, which the WAV now
+// holds for exactly those frames. 0, or the exit code after a message.
+// 0, or 1 with errno set.
+int WriteFileText(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const auto written = write(fd, text.data() + done, static_cast<unsigned>(text.size() - done));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return 1;
+        done += static_cast<size_t>(written);
     }
-    if (failed != 0) {
-        DiscardOutputFile(&trimmed);
-        std::fprintf(stderr, "quenmar-intro: warning: the sound of %s runs a little past its last frame\n",
-                     job->out.videoPath.c_str());
-        return;
-    }
-    DiscardOutputFile(&job->out.video);
-    job->out.video = trimmed;
+    return 0;
 }
 
-// Ends the video and the sound at the frames written, gives the files their
-// names when all went well and removes them otherwise; the process's exit code.
+int JoinVideo(CaptureJob* job) {
+    const CaptureOptions& options = *job->options;
+    std::vector<int> joined;
+    std::vector<std::string> urls;
+    for (uint64_t s = 0; s < job->out.segments.size() && SegmentFirstFrame(s, job->frameCount) < job->done; ++s) {
+        joined.push_back(job->out.segments[s].fd);
+        urls.push_back(SegmentUrl(joined.back()));
+    }
+    const std::string list = SegmentListText(urls);
+    if (WriteFileText(job->out.segmentList.fd, list) != 0) return CantCreate("the list of segments", errno);
+    if (JoinVideoSegments(job->ffmpeg.c_str(), options.container, job->out.segmentList.fd, joined, job->out.wav.fd,
+                          job->out.video.fd) == 0) {
+        return 0;
+    }
+    const int space = OutputSpaceError(job->out.video);
+    if (space != 0) return CantWrite(job->out.videoPath, space);
+    std::fprintf(stderr, "quenmar-intro: ffmpeg could not write %s\n", job->out.videoPath.c_str());
+    return 1;
+}
+
+// Ends the sound at the frames written, joins the video, gives the files
+// their names when all went well and removes them otherwise; the process's
+// exit code.
 int FinishCapture(CaptureJob* job, int exitCode) {
     if (!job->signalsCaught) {
         RemoveCaptureOutputs(&job->out);
         return exitCode;
     }
     const CaptureOptions& options = *job->options;
-    if (job->targetOpen) CloseOffscreenTarget();
-    if (job->encoder.child != 0) {
-        if (exitCode != 0 || job->done == 0) {
-            AbortVideoEncoder(&job->encoder);
-        } else if (FinishVideoEncoder(&job->encoder) != 0) {
-            const int space = OutputSpaceError(job->out.video);
-            if (space != 0) {
-                exitCode = CantWrite(job->out.videoPath, space);
-            } else {
-                std::fprintf(stderr, "quenmar-intro: ffmpeg could not write %s\n", job->out.videoPath.c_str());
-                exitCode = 1;
-            }
-        }
-    }
+    bool videoWritten = false;
     // The sound ends where the pictures end, also when the capture was stopped.
     if (job->wav.file != nullptr) {
         int failed = 0;
         const uint64_t samples = CaptureSampleCount(options.rate, job->done);
         if (samples < job->wav.framesWritten) failed |= TrimWav(&job->wav, samples);
-        if (failed == 0 && exitCode == 0) TrimVideoSound(job);
-        failed |= FinishWav(&job->wav);
+        failed |= FlushWav(&job->wav);
+        if (failed != 0 && exitCode == 0) exitCode = CantCreate(job->wavName, errno);
+        if (exitCode == 0 && options.videoPath != nullptr && job->done > 0) {
+            exitCode = JoinVideo(job);
+            videoWritten = exitCode == 0;
+        }
+        failed = FinishWav(&job->wav);
         if (failed != 0 && exitCode == 0) exitCode = CantCreate(job->wavName, errno);
     }
     if (exitCode == 0 && !job->out.wavFinalPath.empty()) {
         const int error = CommitOutputFile(&job->out.wav);
         if (error != 0) exitCode = CantCreate(job->out.wavFinalPath, error);
     }
-    const bool videoWritten =
-        job->encoder.child == 0 && options.videoPath != nullptr && exitCode == 0 && job->done > 0;
-    if (videoWritten) {
+    if (videoWritten && exitCode == 0) {
         const int error = CommitOutputFile(&job->out.video);
         if (error != 0) exitCode = CantCreate(job->out.videoPath, error);
     }
+    videoWritten = videoWritten && exitCode == 0;
     RemoveCaptureOutputs(&job->out);
 
     const int stopped = StopSignal();
@@ -242,14 +313,13 @@ int FinishCapture(CaptureJob* job, int exitCode) {
 
 }  // namespace
 
-int RunCapture(const CaptureOptions& options) {
+int RunCapture(const CaptureOptions& options, const std::vector<std::string>* workerArgs) {
     CaptureJob job = {};
     job.options = &options;
     job.frameCount = CaptureFrameCount(options.rate, EffectiveCaptureLength(options));
     job.sampleCount = CaptureSampleCount(options.rate, job.frameCount);
     job.out = NoCaptureOutputs();
-    job.encoder = {0, -1};
     int exitCode = PrepareCapture(&job);
-    if (exitCode == 0 && StopSignal() == 0) exitCode = DrawCapture(&job);
+    if (exitCode == 0 && StopSignal() == 0) exitCode = DrawCapture(&job, workerArgs);
     return FinishCapture(&job, exitCode);
 }

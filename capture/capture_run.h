@@ -4,6 +4,9 @@
 // length. Nothing is played or shown.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "capture/capture_options.h"
 
 // Exit codes beyond 0 (done) and 1 (no GL context, or ffmpeg failed).
@@ -12,5 +15,7 @@ constexpr int kExitCantCreate = 73;   // an output cannot be created or written
 constexpr int kExitInterrupted = 130; // 128 + SIGINT; 143 for SIGTERM, 129 for SIGHUP
 
 // Runs the whole capture; the process's exit code. Progress and the summary go
-// to standard error.
-int RunCapture(const CaptureOptions& options);
+// to standard error. With `workerArgs` (the program's command line, its name
+// left out) the show is drawn by workers of this program where the cores allow
+// (capture_worker.h); without, in this process. The files are the same bytes.
+int RunCapture(const CaptureOptions& options, const std::vector<std::string>* workerArgs = nullptr);

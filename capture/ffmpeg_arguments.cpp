@@ -32,8 +32,7 @@ std::vector<std::string> FfmpegArguments(const VideoSettings& settings) {
     std::vector<std::string> args = {
         settings.ffmpeg, "-hide_banner", "-nostats", "-loglevel", "error", "-y",
         "-f", "rawvideo", "-pix_fmt", h264 ? "yuv420p" : "bgr0", "-video_size", size, "-framerate", rate,
-        "-i", "pipe:0", "-i", DescriptorUrl(settings.wavFd),
-        "-map", "0:v:0", "-map", "1:a:0",
+        "-i", "pipe:0", "-map", "0:v:0",
     };
     // The encoders' threads are ours to fix, not the machine's: x264's output
     // depends on how many it has, so with a fixed count two captures are the
@@ -51,19 +50,28 @@ std::vector<std::string> FfmpegArguments(const VideoSettings& settings) {
                                  "-pix_fmt", "yuv420p", "-color_range", "tv", "-colorspace", colour,
                                  "-color_primaries", colour, "-color_trc", colour});
     }
-    const std::vector<std::string> tail = SoundAndContainerArguments(settings.container);
-    args.insert(args.end(), tail.begin(), tail.end());
-    // Equal lengths when the capture runs to its end; when it is stopped early
-    // ffmpeg cuts the sound only at its own packets (ReplaceVideoSound mends that).
-    args.insert(args.end(), {"-shortest", DescriptorUrl(settings.outputFd)});
+    // Each segment is an encoding of its own, so its first frame is a key
+    // frame and no frame refers across a join. Matroska keeps FFV1's frames on
+    // the millisecond times the finished .mkv has; H.264 goes into .mp4, whose
+    // edit list hides the encoder's reordering delay from the join.
+    if (h264) {
+        args.insert(args.end(), {"-f", "mp4"});
+    } else {
+        args.insert(args.end(), {"-fflags", "+bitexact", "-flags:v", "+bitexact", "-f", "matroska"});
+    }
+    args.push_back(DescriptorUrl(settings.segmentFd));
     return args;
 }
 
-std::vector<std::string> ReplaceSoundArguments(const char* ffmpeg, VideoContainer container, int videoFd, int wavFd,
-                                               int outputFd) {
+std::string SegmentUrl(int segmentFd) { return DescriptorUrl(segmentFd); }
+
+std::vector<std::string> JoinArguments(const char* ffmpeg, VideoContainer container, int listFd, int wavFd,
+                                       int outputFd) {
+    // The list names the segments as URLs of their own (SegmentUrl), which
+    // its reader takes only when told that they are safe.
     std::vector<std::string> args = {
         ffmpeg, "-hide_banner", "-nostats", "-loglevel", "error", "-y",
-        "-i", DescriptorUrl(videoFd), "-i", DescriptorUrl(wavFd),
+        "-f", "concat", "-safe", "0", "-i", DescriptorUrl(listFd), "-i", DescriptorUrl(wavFd),
         "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy",
     };
     const std::vector<std::string> tail = SoundAndContainerArguments(container);

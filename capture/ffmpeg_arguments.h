@@ -1,6 +1,7 @@
-// What ffmpeg is told, the same on every system: the encoder's input, codecs
-// and container, and the copy of a stopped video with its sound replaced. The
-// files are the descriptors ffmpeg inherits, named as output_file.h names them.
+// What ffmpeg is told, the same on every system: a segment encoder's input,
+// codec and container, and the join of the segments with the sound. The
+// capture's own files are the descriptors ffmpeg inherits, named as
+// output_file.h names them.
 #pragma once
 
 #include <string>
@@ -8,9 +9,12 @@
 
 #include "capture/video_encoder.h"
 
-// ffmpeg reading raw frames on its standard input and the WAV, writing the video.
+// ffmpeg reading raw frames on its standard input, writing a segment's pictures.
 std::vector<std::string> FfmpegArguments(const VideoSettings& settings);
 
-// ffmpeg copying the video's pictures with the WAV's sound into the output.
-std::vector<std::string> ReplaceSoundArguments(const char* ffmpeg, VideoContainer container, int videoFd, int wavFd,
-                                               int outputFd);
+// ffmpeg joining the listed segments' pictures with the WAV's sound into the output.
+std::vector<std::string> JoinArguments(const char* ffmpeg, VideoContainer container, int listFd, int wavFd,
+                                       int outputFd);
+
+// A segment's file as the join's list names it.
+std::string SegmentUrl(int segmentFd);

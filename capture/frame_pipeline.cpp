@@ -36,7 +36,7 @@ struct PipelineState {
     std::deque<int> pngQueue;
     std::deque<int> convertQueue;        // frames still to be put in the video's layout
     std::map<uint64_t, int> videoReady;  // converted frames by index, for the writer to take in order
-    uint64_t submitted;
+    uint64_t submitted;  // one past the last frame submitted
     uint64_t nextVideoFrame;
     std::vector<std::thread> threads;
     std::set<uint64_t> doneAhead;    // written frames beyond the complete prefix
@@ -216,11 +216,11 @@ int StartFramePipeline(const PipelineSettings* settings) {
     p.pngQueue.clear();
     p.convertQueue.clear();
     p.videoReady.clear();
-    p.submitted = 0;
-    p.nextVideoFrame = 0;
+    p.submitted = settings->firstFrame;
+    p.nextVideoFrame = settings->firstFrame;
     p.doneAhead.clear();
     p.strayPngs.clear();
-    p.completed = 0;
+    p.completed = settings->firstFrame;
     p.failure = kPipelineOk;
     p.pngFailure = {0, 0};
     p.stopping = 0;
@@ -289,7 +289,7 @@ int FinishFramePipeline() {
     for (std::thread& thread : p.threads) thread.join();
     p.threads.clear();
     // After a failure the frames written beyond the first gap go again: what is
-    // left is always frames 0 .. FramesCompleted()-1.
+    // left is always the first frames .. FramesCompleted()-1.
     if (p.settings.directory != nullptr) {
         char path[4096];
         for (const uint64_t index : p.doneAhead) {

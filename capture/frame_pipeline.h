@@ -17,6 +17,7 @@ struct PipelineSettings {
     int pngThreads;         // workers that convert frames for the video and write PNGs
     int32_t width;
     int32_t height;
+    uint64_t firstFrame;    // the index of the first frame to come
 };
 
 enum PipelineFailure : int {
@@ -34,10 +35,10 @@ int StartFramePipeline(const PipelineSettings* settings);
 uint8_t* AcquireFrameBuffer();
 
 // Hands the buffer, now holding frame `index`, to the writers.
-// Frames are submitted in order, each once.
+// Frames are submitted in order from the first frame, each once.
 void SubmitFrame(uint64_t index, uint8_t* buffer);
 
-// Frames 0 .. result-1 are completely written everywhere.
+// Frames first .. result-1 are completely written everywhere.
 uint64_t FramesCompleted();
 
 // Waits for every submitted frame, stops the threads and frees the buffers.

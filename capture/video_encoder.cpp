@@ -95,7 +95,7 @@ int StartVideoEncoder(VideoEncoder* encoder, const VideoSettings* settings) {
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return 1;
     // A pipe that holds a whole frame or more: fewer wake-ups on both sides.
     fcntl(pipeFds[1], F_SETPIPE_SZ, 1 << 20);
-    const pid_t child = SpawnFfmpeg(FfmpegArguments(*settings), pipeFds[0], {settings->outputFd, settings->wavFd});
+    const pid_t child = SpawnFfmpeg(FfmpegArguments(*settings), pipeFds[0], {settings->segmentFd});
     close(pipeFds[0]);
     if (child == 0) {
         close(pipeFds[1]);
@@ -106,9 +106,12 @@ int StartVideoEncoder(VideoEncoder* encoder, const VideoSettings* settings) {
     return 0;
 }
 
-int ReplaceVideoSound(const char* ffmpeg, VideoContainer container, int videoFd, int wavFd, int outputFd) {
-    const std::vector<std::string> args = ReplaceSoundArguments(ffmpeg, container, videoFd, wavFd, outputFd);
-    const pid_t child = SpawnFfmpeg(args, -1, {videoFd, wavFd, outputFd});
+int JoinVideoSegments(const char* ffmpeg, VideoContainer container, int listFd, const std::vector<int>& segmentFds,
+                      int wavFd, int outputFd) {
+    const std::vector<std::string> args = JoinArguments(ffmpeg, container, listFd, wavFd, outputFd);
+    std::vector<int> inherited = segmentFds;
+    inherited.insert(inherited.end(), {listFd, wavFd, outputFd});
+    const pid_t child = SpawnFfmpeg(args, -1, inherited);
     return child == 0 ? 1 : WaitForChild(child);
 }
 

@@ -1,9 +1,12 @@
-// The video file of a capture, made by ffmpeg: a child process started with an
-// argument vector (no shell), fed raw frames through a pipe on its standard
-// input and the capture's WAV file for the sound. Both files are ours, opened
-// by the capture and inherited by ffmpeg, which reaches them as
-// file:/proc/self/fd/N: it never opens anything by name. H.264 + AAC in .mp4 (yuv420p,
-// which every player plays), lossless FFV1 + FLAC in .mkv.
+// The video file of a capture, made by ffmpeg: child processes started with an
+// argument vector (no shell). One per segment (capture_segments.h) is fed raw
+// frames through a pipe on its standard input and writes the segment's
+// pictures into the segment's file; a last one joins the segments, pictures
+// untouched, with the sound of the capture's WAV into the video's file. Every
+// file is ours, opened by the capture and inherited by ffmpeg, which reaches
+// them as file:/proc/self/fd/N: it never opens anything by name.
+// H.264 + AAC in .mp4 (yuv420p, which every player plays), lossless FFV1 +
+// FLAC in .mkv.
 #pragma once
 
 #ifndef _WIN32
@@ -13,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "capture/capture_options.h"
 
@@ -33,9 +37,8 @@ std::string FindFfmpeg();
 
 struct VideoSettings {
     const char* ffmpeg;
-    int outputFd;  // the video's file; the container is chosen here, not by a name
-    int wavFd;     // the finished WAV, read from its start
-    VideoContainer container;
+    int segmentFd;  // the segment's file, empty
+    VideoContainer container;  // of the finished video; the segments' own follows from it
     FrameRate rate;
     int32_t width;
     int32_t height;
@@ -55,11 +58,12 @@ int WriteVideoFrame(VideoEncoder* encoder, const uint8_t* pixels, size_t bytes);
 // succeeded, else 1.
 int FinishVideoEncoder(VideoEncoder* encoder);
 
-// Copies the finished video in `videoFd` to `outputFd` with its sound taken
-// anew from the WAV in `wavFd`, the pictures untouched: for a stopped capture,
-// whose sound ffmpeg could cut only at its own packets (up to 160 ms past the
-// last frame), once the WAV holds exactly the frames' sound. 0, or 1.
-int ReplaceVideoSound(const char* ffmpeg, VideoContainer container, int videoFd, int wavFd, int outputFd);
+// Joins the segments in `segmentFds`, listed in that order in the file
+// `listFd` (SegmentListText), their pictures copied as they are, with the
+// whole sound of the WAV in `wavFd`, which holds exactly the joined frames'
+// length, into `outputFd`. 0, or 1.
+int JoinVideoSegments(const char* ffmpeg, VideoContainer container, int listFd, const std::vector<int>& segmentFds,
+                      int wavFd, int outputFd);
 
 // Stops ffmpeg at once and waits for it; the file it was writing is not usable.
 void AbortVideoEncoder(VideoEncoder* encoder);

@@ -169,8 +169,10 @@ int StartVideoEncoder(VideoEncoder* encoder, const VideoSettings* settings) {
     return 0;
 }
 
-int ReplaceVideoSound(const char* ffmpeg, VideoContainer container, int videoFd, int wavFd, int outputFd) {
-    const std::vector<std::string> args = ReplaceSoundArguments(ffmpeg, container, videoFd, wavFd, outputFd);
+int JoinVideoSegments(const char* ffmpeg, VideoContainer container, int listFd, const std::vector<int>& segmentFds,
+                      int wavFd, int outputFd) {
+    (void)segmentFds;  // named by their paths in the list
+    const std::vector<std::string> args = JoinArguments(ffmpeg, container, listFd, wavFd, outputFd);
     const HANDLE child = SpawnFfmpeg(args, nullptr);
     return child == nullptr ? 1 : WaitForChild(child);
 }

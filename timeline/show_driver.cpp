@@ -34,6 +34,11 @@ void DrawShowFrameAt(uint32_t showTime) {
     RenderFrame();
 }
 
+void ReplayShowFrameAt(uint32_t showTime) {
+    SetShowTime(showTime);
+    ReplayFrame();
+}
+
 void PlayShowTo(uint32_t showTime, uint32_t frameMs) {
     while (driver.showTime < showTime) {
         const uint32_t left = showTime - driver.showTime;

@@ -19,6 +19,11 @@ void SetShowTime(uint32_t showTime);
 // Moves the clock to `showTime` and draws one frame as the main loop does.
 void DrawShowFrameAt(uint32_t showTime);
 
+// Moves the clock to `showTime` and runs that frame with nothing drawn
+// (ReplayFrame): a later frame drawn after replaying those before it is the
+// same picture as in a show drawn frame by frame.
+void ReplayShowFrameAt(uint32_t showTime);
+
 // Draws frames `frameMs` apart (the last one shorter if need be) from where
 // the clock stands up to `showTime`.
 void PlayShowTo(uint32_t showTime, uint32_t frameMs);

@@ -6,6 +6,11 @@
 #include "assets/asset_loader.h"
 #include "timeline/sequencer.h"
 
+// OpenGL 3.0's, which the 1.x headers lack.
+#ifndef GL_RASTERIZER_DISCARD
+#define GL_RASTERIZER_DISCARD 0x8C89
+#endif
+
 void SetupView(int32_t width, int32_t height) {
     if (height == 0) height = 1;
     const auto band = static_cast<int32_t>(static_cast<double>(height) * 0.15);
@@ -41,4 +46,18 @@ void RenderFrame() {
     RunTimeline();
     glPopMatrix();
     glFlush();
+}
+
+void ReplayFrame() {
+    // Where the discard is unknown (a GL before 3.0) it raises an error and
+    // rasterises on; the 1x1 scissor then keeps that cheap. No frame sets a
+    // scissor or the discard itself, so both go off again unseen.
+    glEnable(GL_RASTERIZER_DISCARD);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    RenderFrame();
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_RASTERIZER_DISCARD);
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+    }
 }

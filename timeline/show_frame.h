@@ -14,3 +14,9 @@ int InitGraphics();
 
 // Clears the colour buffer and draws the current scene.
 void RenderFrame();
+
+// The frame's logic and every GL call of RenderFrame, with nothing rasterised
+// (not even the clear) and the target's pixels left as they were: what a later
+// frame depends on (timers, the swarm's walk, the GL state left behind) ends
+// as RenderFrame would leave it, at a fraction of the cost.
+void ReplayFrame();

@@ -1,0 +1,59 @@
+// The capture's drawing workers as processes: this same program started
+// again with the internal option --capture-worker and two pipes only the
+// parent holds the other ends of, one for its orders and one for its reports.
+// A worker started by hand has no such pipes, or no greeting on them, and
+// refuses. The worker runs in a process group of its own, so a Ctrl-C at the
+// terminal reaches the parent only, which then stops the workers by an order.
+#pragma once
+
+#ifndef _WIN32
+#include <sys/types.h>
+#endif
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+constexpr const char* kWorkerOption = "--capture-worker";
+
+struct WorkerProcess {
+#ifdef _WIN32
+    void* child;  // the process's handle; null: none
+#else
+    pid_t child;  // 0: none
+#endif
+    int orders;   // write end of the worker's orders; -1 when closed
+    int reports;  // read end of its reports; -1 when closed
+};
+
+// Starts the program as a worker with `captureArgs` (the capture's own
+// command line, the program's name left out), llvmpipe's rasteriser threads
+// set to `rasterThreads` and the files in `inherited` open for it. 0, or 1
+// when it cannot be started.
+int StartWorkerProcess(WorkerProcess* worker, const std::vector<std::string>& captureArgs, int rasterThreads,
+                       const std::vector<int>& inherited);
+
+// The number the worker knows an inherited file by (the parent's side).
+int InheritedSegmentFile(const WorkerProcess& worker, int fd);
+
+// The worker's own descriptor for that number, kept from its own children.
+int AdoptSegmentFile(int number);
+
+// Closes the orders: the worker ends once it has done those it had.
+void EndWorkerOrders(WorkerProcess* worker);
+
+// Ends the orders, waits for the worker and closes its reports (whose
+// reader must have seen their end): 0 when it ended with 0, else 1.
+int WaitForWorkerProcess(WorkerProcess* worker);
+
+// In a worker: the two pipe ends named on its command line, checked to be
+// pipes. 0, or 1 for anything else.
+int AdoptWorkerPipes(const char* ordersText, const char* reportsText, int* orders, int* reports);
+
+// Whole records through a pipe. 0, or 1 at its end or on an error.
+int ReadRecord(int fd, void* record, size_t bytes);
+int WriteRecord(int fd, const void* record, size_t bytes);
+
+// The process that started this one, as a worker's greeting names it.
+unsigned long ParentProcessId();
+unsigned long OwnProcessId();

@@ -1,0 +1,104 @@
+// The capture's drawing workers are the program itself behind an option of
+// the capture's own: never listed, refused when started by hand, and gone
+// when the capture that started them is killed.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/capture_files.h"
+
+namespace {
+
+// The processes whose parent is `parent` and whose command line holds the
+// worker option.
+std::vector<pid_t> WorkersOf(pid_t parent) {
+    std::vector<pid_t> workers;
+    for (const std::string& entry : ListDirectory("/proc")) {
+        if (entry.empty() || entry.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat("/proc/" + entry + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        long ppid = 0;
+        rest >> state >> ppid;
+        if (ppid != parent) continue;
+        std::ifstream cmdline("/proc/" + entry + "/cmdline");
+        const std::string text((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+        if (text.find("--capture-worker") != std::string::npos) workers.push_back(std::stoi(entry));
+    }
+    return workers;
+}
+
+// Running, not a zombie waiting to be reaped.
+bool IsRunning(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+TEST(CaptureWorker, HelpDoesNotListTheWorkerOption) {
+    const std::string help = RunAndRead({QUENMAR_BINARY, "--help"});
+    EXPECT_NE(help.find("--capture"), std::string::npos);
+    EXPECT_EQ(help.find("--capture-worker"), std::string::npos);
+}
+
+TEST(CaptureWorker, StartedByHandItRefusesAndWritesNothing) {
+    TempDir tmp;
+    const std::string dir = tmp.path + "/frames";
+    // No pipes at all, then pipes with no greeting from a parent on them.
+    ProgramRun run = RunIntro({"--capture-worker", "0", "1", "--capture", dir, "--seconds", "1"});
+    EXPECT_EQ(run.exitCode, 64);
+    EXPECT_NE(run.errorText.find("--capture-worker is the capture's own"), std::string::npos) << run.errorText;
+    // Real pipes at both numbers, but no greeting of a parent on them.
+    const std::string status = RunAndRead(
+        {"bash", "-c", "echo QMWK | " + std::string(QUENMAR_BINARY) + " --capture-worker 0 3 --capture " + dir +
+                           " --seconds 1 3>&1 2>/dev/null | cat; echo ${PIPESTATUS[1]}"});
+    struct stat info = {};
+    EXPECT_NE(stat(dir.c_str(), &info), 0) << "nothing was made";
+    EXPECT_EQ(status, "64\n");
+}
+
+TEST(CaptureWorker, KilledCaptureLeavesNoWorkerRunning) {
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    if (CPU_COUNT(&all) < 4) GTEST_SKIP() << "fewer than four cores: the capture draws in its own process";
+    TempDir tmp;
+    const pid_t capture =
+        StartIntro({"--capture", tmp.path + "/frames", "--fps", "25", "--seconds", "300"}, tmp.path + "/stderr");
+    ASSERT_GT(capture, 0);
+    std::vector<pid_t> workers;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (workers.size() < 2 && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        workers = WorkersOf(capture);
+    }
+    ASSERT_GE(workers.size(), 2u) << "the capture started its workers";
+    kill(capture, SIGKILL);
+    EXPECT_EQ(WaitIntro(capture), -1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    size_t running = workers.size();
+    while (running > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        running = 0;
+        for (const pid_t worker : workers) running += IsRunning(worker) ? 1 : 0;
+    }
+    EXPECT_EQ(running, 0u) << "every worker ended with its capture";
+}
+
+}  // namespace
