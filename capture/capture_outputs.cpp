@@ -82,7 +82,9 @@ int ClearEarlierCapture(const std::string& folder, int overwrite) {
 
 }  // namespace
 
-CaptureOutputs NoCaptureOutputs() { return {{-1, -1, "", ""}, {-1, -1, "", ""}, "", "", {}, {-1, -1, "", ""}}; }
+CaptureOutputs NoCaptureOutputs() {
+    return {{-1, -1, "", ""}, {-1, -1, "", ""}, "", "", {}, {-1, -1, "", ""}, {-1, -1, "", ""}};
+}
 
 int CantCreate(const std::string& path, int error) {
     std::fprintf(stderr, "quenmar-intro: cannot create %s: %s\n", path.c_str(), OutputErrorText(error));
@@ -103,6 +105,7 @@ int PrepareCaptureOutputs(const CaptureOptions& options, CaptureOutputs* out) {
         // Beside the video, on the file system it will be written to.
         const std::string folder = FolderOf(out->videoPath);
         const uint64_t segments = SegmentCount(CaptureFrameCount(options.rate, EffectiveCaptureLength(options)));
+        error = CreateScratchFile(&out->soundTrack, folder);
         for (uint64_t s = 0; s <= segments && error == 0; ++s) {
             OutputFile file = {-1, -1, "", ""};
             error = CreateScratchFile(&file, folder);
@@ -141,4 +144,5 @@ void RemoveCaptureOutputs(CaptureOutputs* out) {
     for (OutputFile& segment : out->segments) DiscardOutputFile(&segment);
     out->segments.clear();
     DiscardOutputFile(&out->segmentList);
+    DiscardOutputFile(&out->soundTrack);
 }

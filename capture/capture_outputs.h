@@ -15,6 +15,7 @@ struct CaptureOutputs {
     std::string videoPath;
     std::vector<OutputFile> segments;  // the video's segments (capture_segments.h), never named
     OutputFile segmentList;            // what ffmpeg joins, never named
+    OutputFile soundTrack;             // the video's sound, encoded while the pictures are drawn
 };
 
 CaptureOutputs NoCaptureOutputs();

@@ -23,6 +23,7 @@
 #include "capture/usable_cores.h"
 #include "capture/video_encoder.h"
 #include "capture/wav_writer.h"
+#include "capture/worker_process.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ struct CaptureJob {
     CaptureOutputs out;
     std::string wavName;  // for messages
     WavFile wav;
+    VideoEncoder sound;   // the video's sound track, encoded while the pictures are drawn
     int signalsCaught;
     std::vector<SegmentOutcome> segments;  // by segment, those begun
     uint64_t done;        // frames 0 .. done-1 are written everywhere
@@ -91,6 +93,15 @@ int PrepareCapture(CaptureJob* job) {
     if (CreateWav(&job->wav, dup(job->out.wav.fd), kCaptureSampleRate) != 0) return CantCreate(job->wavName, errno);
     const uint64_t fadeSamples = CaptureSampleCount(options.rate, FadeFrameCount(options, job->frameCount));
     if (RenderCaptureAudio(&job->wav, job->sampleCount, fadeSamples) != 0) return CantCreate(job->wavName, errno);
+    if (StopSignal() != 0) return 0;
+    if (FlushWav(&job->wav) != 0) return CantCreate(job->wavName, errno);
+    // Encoding the sound takes a few seconds (AAC), which it spends beside the drawing.
+    if (options.videoPath != nullptr &&
+        StartSoundEncoder(&job->sound, job->ffmpeg.c_str(), options.container, job->out.wav.fd,
+                          job->out.soundTrack.fd) != 0) {
+        std::fprintf(stderr, "quenmar-intro: cannot start %s: %s\n", job->ffmpeg.c_str(), std::strerror(errno));
+        return 1;
+    }
     return 0;
 }
 
@@ -183,7 +194,7 @@ int DrawCapture(CaptureJob* job, const std::vector<std::string>* workerArgs) {
     if (static_cast<uint64_t>(workers) > segmentCount) workers = static_cast<int>(segmentCount);
     int picturesMissing = 0;
     int failed = 0;
-    if (workerArgs != nullptr && workers > 1) {
+    if (workerArgs != nullptr && workers > 1 && WorkerProcessesAvailable()) {
         // The cores shared out: each process's drawing thread, its rasteriser
         // threads and its encoders together take its share.
         const int share = cores / workers;
@@ -235,8 +246,6 @@ void PrintSummary(const CaptureJob& job, double elapsed, int stopped, bool video
     }
 }
 
-// The segments of the frames done joined with the sound, which the WAV now
-// holds for exactly those frames. 0, or the exit code after a message.
 // 0, or 1 with errno set.
 int WriteFileText(int fd, const std::string& text) {
     size_t done = 0;
@@ -249,7 +258,10 @@ int WriteFileText(int fd, const std::string& text) {
     return 0;
 }
 
-int JoinVideo(CaptureJob* job) {
+// The segments of the frames done joined with the sound: the track encoded
+// beside the drawing when every frame is done, else the WAV, which now holds
+// exactly the frames done. 0, or the exit code after a message.
+int JoinVideo(CaptureJob* job, int soundEncoded) {
     const CaptureOptions& options = *job->options;
     std::vector<int> joined;
     std::vector<std::string> urls;
@@ -259,8 +271,9 @@ int JoinVideo(CaptureJob* job) {
     }
     const std::string list = SegmentListText(urls);
     if (WriteFileText(job->out.segmentList.fd, list) != 0) return CantCreate("the list of segments", errno);
-    if (JoinVideoSegments(job->ffmpeg.c_str(), options.container, job->out.segmentList.fd, joined, job->out.wav.fd,
-                          job->out.video.fd) == 0) {
+    const int soundFd = soundEncoded ? job->out.soundTrack.fd : job->out.wav.fd;
+    if (JoinVideoSegments(job->ffmpeg.c_str(), options.container, job->out.segmentList.fd, joined, soundFd,
+                          soundEncoded, job->out.video.fd) == 0) {
         return 0;
     }
     const int space = OutputSpaceError(job->out.video);
@@ -279,6 +292,14 @@ int FinishCapture(CaptureJob* job, int exitCode) {
     }
     const CaptureOptions& options = *job->options;
     bool videoWritten = false;
+    int soundEncoded = 0;
+    if (job->sound.child != 0) {
+        if (exitCode == 0 && job->done == job->frameCount) {
+            soundEncoded = FinishVideoEncoder(&job->sound) == 0;
+        } else {
+            AbortVideoEncoder(&job->sound);
+        }
+    }
     // The sound ends where the pictures end, also when the capture was stopped.
     if (job->wav.file != nullptr) {
         int failed = 0;
@@ -287,7 +308,7 @@ int FinishCapture(CaptureJob* job, int exitCode) {
         failed |= FlushWav(&job->wav);
         if (failed != 0 && exitCode == 0) exitCode = CantCreate(job->wavName, errno);
         if (exitCode == 0 && options.videoPath != nullptr && job->done > 0) {
-            exitCode = JoinVideo(job);
+            exitCode = JoinVideo(job, soundEncoded);
             videoWritten = exitCode == 0;
         }
         failed = FinishWav(&job->wav);
@@ -319,6 +340,7 @@ int RunCapture(const CaptureOptions& options, const std::vector<std::string>* wo
     job.frameCount = CaptureFrameCount(options.rate, EffectiveCaptureLength(options));
     job.sampleCount = CaptureSampleCount(options.rate, job.frameCount);
     job.out = NoCaptureOutputs();
+    job.sound.frameFd = -1;
     int exitCode = PrepareCapture(&job);
     if (exitCode == 0 && StopSignal() == 0) exitCode = DrawCapture(&job, workerArgs);
     return FinishCapture(&job, exitCode);

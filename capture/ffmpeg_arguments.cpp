@@ -15,12 +15,16 @@ std::string DescriptorUrl(int fd) { return "file:" + DescriptorPath(fd); }
 // and the encoders' version strings out of the file, so that two .mkv
 // captures with the same options are the same bytes. (.mp4 already is, and
 // keeps the bytes it had.)
-std::vector<std::string> SoundAndContainerArguments(VideoContainer container) {
+std::vector<std::string> SoundCodecArguments(VideoContainer container) {
+    if (container == VideoContainer::kMatroska) return {"-c:a", "flac", "-flags:a", "+bitexact"};
+    return {"-c:a", "aac", "-b:a", "192k"};
+}
+
+std::vector<std::string> ContainerArguments(VideoContainer container) {
     if (container == VideoContainer::kMatroska) {
-        return {"-c:a", "flac", "-fflags", "+bitexact", "-flags:v", "+bitexact", "-flags:a", "+bitexact",
-                "-f", "matroska"};
+        return {"-fflags", "+bitexact", "-flags:v", "+bitexact", "-flags:a", "+bitexact", "-f", "matroska"};
     }
-    return {"-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4"};
+    return {"-movflags", "+faststart", "-f", "mp4"};
 }
 
 }  // namespace
@@ -65,16 +69,35 @@ std::vector<std::string> FfmpegArguments(const VideoSettings& settings) {
 
 std::string SegmentUrl(int segmentFd) { return DescriptorUrl(segmentFd); }
 
-std::vector<std::string> JoinArguments(const char* ffmpeg, VideoContainer container, int listFd, int wavFd,
-                                       int outputFd) {
+std::vector<std::string> SoundTrackArguments(const char* ffmpeg, VideoContainer container, int wavFd, int outputFd) {
+    std::vector<std::string> args = {ffmpeg, "-hide_banner", "-nostats", "-loglevel", "error", "-y",
+                                     "-i", DescriptorUrl(wavFd), "-map", "0:a:0"};
+    const std::vector<std::string> codec = SoundCodecArguments(container);
+    args.insert(args.end(), codec.begin(), codec.end());
+    // FLAC on its own keeps the exact count of samples; AAC goes into an .mp4
+    // whose edit list says where its priming ends and its sound does.
+    if (container == VideoContainer::kMatroska) {
+        args.insert(args.end(), {"-fflags", "+bitexact", "-f", "flac"});
+    } else {
+        args.insert(args.end(), {"-f", "mp4"});
+    }
+    args.push_back(DescriptorUrl(outputFd));
+    return args;
+}
+
+std::vector<std::string> JoinArguments(const char* ffmpeg, VideoContainer container, int listFd, int soundFd,
+                                       int soundEncoded, int outputFd) {
     // The list names the segments as URLs of their own (SegmentUrl), which
     // its reader takes only when told that they are safe.
     std::vector<std::string> args = {
         ffmpeg, "-hide_banner", "-nostats", "-loglevel", "error", "-y",
-        "-f", "concat", "-safe", "0", "-i", DescriptorUrl(listFd), "-i", DescriptorUrl(wavFd),
+        "-f", "concat", "-safe", "0", "-i", DescriptorUrl(listFd), "-i", DescriptorUrl(soundFd),
         "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy",
     };
-    const std::vector<std::string> tail = SoundAndContainerArguments(container);
+    const std::vector<std::string> codec =
+        soundEncoded ? std::vector<std::string>{"-c:a", "copy"} : SoundCodecArguments(container);
+    args.insert(args.end(), codec.begin(), codec.end());
+    const std::vector<std::string> tail = ContainerArguments(container);
     args.insert(args.end(), tail.begin(), tail.end());
     args.push_back(DescriptorUrl(outputFd));
     return args;

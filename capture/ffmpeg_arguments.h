@@ -12,9 +12,13 @@
 // ffmpeg reading raw frames on its standard input, writing a segment's pictures.
 std::vector<std::string> FfmpegArguments(const VideoSettings& settings);
 
-// ffmpeg joining the listed segments' pictures with the WAV's sound into the output.
-std::vector<std::string> JoinArguments(const char* ffmpeg, VideoContainer container, int listFd, int wavFd,
-                                       int outputFd);
+// ffmpeg encoding the WAV's sound alone, as the video will carry it.
+std::vector<std::string> SoundTrackArguments(const char* ffmpeg, VideoContainer container, int wavFd, int outputFd);
+
+// ffmpeg joining the listed segments' pictures with the sound into the
+// output: the sound already encoded (SoundTrackArguments) or a WAV.
+std::vector<std::string> JoinArguments(const char* ffmpeg, VideoContainer container, int listFd, int soundFd,
+                                       int soundEncoded, int outputFd);
 
 // A segment's file as the join's list names it.
 std::string SegmentUrl(int segmentFd);

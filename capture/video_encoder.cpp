@@ -106,11 +106,19 @@ int StartVideoEncoder(VideoEncoder* encoder, const VideoSettings* settings) {
     return 0;
 }
 
+int StartSoundEncoder(VideoEncoder* encoder, const char* ffmpeg, VideoContainer container, int wavFd, int outputFd) {
+    *encoder = {0, -1};
+    const pid_t child = SpawnFfmpeg(SoundTrackArguments(ffmpeg, container, wavFd, outputFd), -1, {wavFd, outputFd});
+    if (child == 0) return 1;
+    encoder->child = child;
+    return 0;
+}
+
 int JoinVideoSegments(const char* ffmpeg, VideoContainer container, int listFd, const std::vector<int>& segmentFds,
-                      int wavFd, int outputFd) {
-    const std::vector<std::string> args = JoinArguments(ffmpeg, container, listFd, wavFd, outputFd);
+                      int soundFd, int soundEncoded, int outputFd) {
+    const std::vector<std::string> args = JoinArguments(ffmpeg, container, listFd, soundFd, soundEncoded, outputFd);
     std::vector<int> inherited = segmentFds;
-    inherited.insert(inherited.end(), {listFd, wavFd, outputFd});
+    inherited.insert(inherited.end(), {listFd, soundFd, outputFd});
     const pid_t child = SpawnFfmpeg(args, -1, inherited);
     return child == 0 ? 1 : WaitForChild(child);
 }

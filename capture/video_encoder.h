@@ -20,8 +20,11 @@
 
 #include "capture/capture_options.h"
 
-// Threads of ffmpeg's video encoder, the same on every machine (see the .cpp).
-constexpr int kVideoEncoderThreads = 16;
+// Threads of each segment's video encoder, the same on every machine (see
+// ffmpeg_arguments.cpp). Several segments are encoded at once, so a few
+// threads each keep the cores busy at the least cost: x264 on 16 threads
+// spends half as much again per frame as on one, FFV1 a third.
+constexpr int kVideoEncoderThreads = 4;
 
 struct VideoEncoder {
 #ifdef _WIN32
@@ -58,12 +61,17 @@ int WriteVideoFrame(VideoEncoder* encoder, const uint8_t* pixels, size_t bytes);
 // succeeded, else 1.
 int FinishVideoEncoder(VideoEncoder* encoder);
 
+// Starts ffmpeg encoding the finished WAV in `wavFd` into the video's sound
+// track in `outputFd`, while the pictures are drawn; FinishVideoEncoder waits
+// for it, AbortVideoEncoder stops it. 0, or 1 when it cannot be started.
+int StartSoundEncoder(VideoEncoder* encoder, const char* ffmpeg, VideoContainer container, int wavFd, int outputFd);
+
 // Joins the segments in `segmentFds`, listed in that order in the file
 // `listFd` (SegmentListText), their pictures copied as they are, with the
-// whole sound of the WAV in `wavFd`, which holds exactly the joined frames'
-// length, into `outputFd`. 0, or 1.
+// sound in `soundFd`: the encoded track (soundEncoded 1) or the WAV, which
+// then holds exactly the joined frames' length. Into `outputFd`. 0, or 1.
 int JoinVideoSegments(const char* ffmpeg, VideoContainer container, int listFd, const std::vector<int>& segmentFds,
-                      int wavFd, int outputFd);
+                      int soundFd, int soundEncoded, int outputFd);
 
 // Stops ffmpeg at once and waits for it; the file it was writing is not usable.
 void AbortVideoEncoder(VideoEncoder* encoder);

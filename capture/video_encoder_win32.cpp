@@ -169,10 +169,18 @@ int StartVideoEncoder(VideoEncoder* encoder, const VideoSettings* settings) {
     return 0;
 }
 
+int StartSoundEncoder(VideoEncoder* encoder, const char* ffmpeg, VideoContainer container, int wavFd, int outputFd) {
+    *encoder = {nullptr, -1};
+    const HANDLE child = SpawnFfmpeg(SoundTrackArguments(ffmpeg, container, wavFd, outputFd), nullptr);
+    if (child == nullptr) return 1;
+    encoder->child = child;
+    return 0;
+}
+
 int JoinVideoSegments(const char* ffmpeg, VideoContainer container, int listFd, const std::vector<int>& segmentFds,
-                      int wavFd, int outputFd) {
+                      int soundFd, int soundEncoded, int outputFd) {
     (void)segmentFds;  // named by their paths in the list
-    const std::vector<std::string> args = JoinArguments(ffmpeg, container, listFd, wavFd, outputFd);
+    const std::vector<std::string> args = JoinArguments(ffmpeg, container, listFd, soundFd, soundEncoded, outputFd);
     const HANDLE child = SpawnFfmpeg(args, nullptr);
     return child == nullptr ? 1 : WaitForChild(child);
 }

@@ -39,6 +39,8 @@ int ParseDescriptor(const char* text, int* fd) {
 
 }  // namespace
 
+int WorkerProcessesAvailable() { return 1; }
+
 int StartWorkerProcess(WorkerProcess* worker, const std::vector<std::string>& captureArgs, int rasterThreads,
                        const std::vector<int>& inherited) {
     *worker = {0, -1, -1};

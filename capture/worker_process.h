@@ -16,6 +16,10 @@
 
 constexpr const char* kWorkerOption = "--capture-worker";
 
+// 1 where this system's form starts workers; 0 where a capture draws in its
+// own process.
+int WorkerProcessesAvailable();
+
 struct WorkerProcess {
 #ifdef _WIN32
     void* child;  // the process's handle; null: none

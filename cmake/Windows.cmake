@@ -13,6 +13,7 @@ set(quenmar_windows_forms
   platform/parent_console       # AttachConsole for a GUI program's --help and errors
   capture/usable_cores          # GetProcessAffinityMask instead of sched_getaffinity
   capture/folder_files          # FindFirstFileW/DeleteFileW instead of readdir/fstatat/unlinkat
+  capture/worker_process        # none yet: the capture draws in its own process
 )
 foreach(unit IN LISTS quenmar_windows_forms)
   list(REMOVE_ITEM core_sources "${CMAKE_CURRENT_SOURCE_DIR}/${unit}.cpp")

@@ -231,8 +231,9 @@ build_googletest() {
   cmake_cross -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=OFF
 }
 
-# Only what the capture's ffmpeg command uses: raw video and WAV in, FFV1 and
-# FLAC in Matroska out, through the file and pipe protocols.
+# Only what the capture's ffmpeg commands use: raw video and WAV in, FFV1 and
+# FLAC in Matroska out, the sound alone as FLAC, and the segments joined with
+# it (concat, Matroska and FLAC in), through the file and pipe protocols.
 build_ffmpeg() {
   mkdir -p build
   local prefix="$PWD/prefix"
@@ -244,8 +245,8 @@ build_ffmpeg() {
      --disable-ffplay --disable-ffprobe --disable-debug --enable-small \
      --enable-static --disable-shared --enable-ffmpeg --enable-w32threads \
      --enable-avcodec --enable-avformat --enable-avfilter --enable-swscale --enable-swresample \
-     --enable-demuxer=rawvideo,wav --enable-decoder=rawvideo,pcm_s16le \
-     --enable-encoder=ffv1,flac --enable-muxer=matroska \
+     --enable-demuxer=rawvideo,wav,concat,matroska,flac --enable-decoder=rawvideo,pcm_s16le \
+     --enable-encoder=ffv1,flac --enable-muxer=matroska,flac \
      --enable-protocol=file,pipe \
      --enable-filter=buffer,buffersink,abuffer,abuffersink,format,aformat,null,anull,scale,aresample,trim,atrim,setpts,asetpts \
      && make -j"$jobs" && make install)
