@@ -193,17 +193,42 @@ void FramePath(char* out, size_t outSize, const char* directory, uint64_t index)
     std::snprintf(out, outSize, "%s/frame-%06llu.png", directory, static_cast<unsigned long long>(index));
 }
 
+namespace {
+
+// The workers for these settings: the PNG encoders, fewer for a video alone.
+int WorkerCount(const PipelineSettings& settings) {
+    const int threads = settings.pngThreads < 1 ? 1 : settings.pngThreads;
+    // A video alone needs only a few converters: its encoder is the slower side,
+    // and every worker adds two frames to the buffers.
+    int workers = settings.directory != nullptr || settings.video != nullptr ? threads : 0;
+    if (settings.directory == nullptr && workers > kVideoOnlyWorkers) workers = kVideoOnlyWorkers;
+    return workers;
+}
+
+}  // namespace
+
+size_t FramePipelineSlotBytes(const PipelineSettings& settings) {
+    const size_t pixels = static_cast<size_t>(settings.width) * static_cast<size_t>(settings.height) * 4;
+    return pixels + (settings.video != nullptr ? VideoFrameBytes(settings) : 0);
+}
+
+size_t FramePipelineSlots(const PipelineSettings& settings) {
+    const int writers = WorkerCount(settings) + (settings.video != nullptr ? 1 : 0);
+    const size_t wanted = static_cast<size_t>(writers) * 2 + 2;
+    const size_t slotBytes = FramePipelineSlotBytes(settings);
+    const size_t budget = settings.bufferBudget > 0 ? settings.bufferBudget : kFramePipelineBudget;
+    const size_t fitting = slotBytes > 0 ? budget / slotBytes : wanted;
+    const size_t slots = fitting < wanted ? fitting : wanted;
+    return slots < 2 ? 2 : slots;
+}
+
 int StartFramePipeline(const PipelineSettings* settings) {
     if (settings == nullptr) return 1;
     PipelineState& p = Pipeline();
     p.settings = *settings;
     if (p.settings.pngThreads < 1) p.settings.pngThreads = 1;
-    // A video alone needs only a few converters: its encoder is the slower side,
-    // and every worker adds two frames to the buffers.
-    int workers = settings->directory != nullptr || settings->video != nullptr ? p.settings.pngThreads : 0;
-    if (settings->directory == nullptr && workers > kVideoOnlyWorkers) workers = kVideoOnlyWorkers;
-    const int writers = workers + (settings->video != nullptr ? 1 : 0);
-    const size_t slotCount = static_cast<size_t>(writers) * 2 + 2;
+    const int workers = WorkerCount(p.settings);
+    const size_t slotCount = FramePipelineSlots(p.settings);
     const size_t bytes = static_cast<size_t>(settings->width) * static_cast<size_t>(settings->height) * 4;
     p.slots.clear();
     p.slots.resize(slotCount);

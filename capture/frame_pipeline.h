@@ -1,8 +1,16 @@
 // Carries captured frames from the drawing thread to their files: a fixed pool
-// of frame buffers (2 x (workers + 1) + 2 frames at most; 3 workers for a
-// video alone), worker threads that put frames in the video's layout and
-// write PNGs, and one thread that feeds the video encoder in frame order. The drawing thread never waits on disk or
-// on ffmpeg unless every buffer is in use.
+// of frame buffers, worker threads that put frames in the video's layout and
+// write PNGs, and one thread that feeds the video encoder in frame order. The
+// drawing thread never waits on disk or on ffmpeg unless every buffer is in use.
+//
+// The pool holds 2 x writers + 2 frames (the writers: the workers, at most 3
+// for a video alone, and the video's feeder), but no more than fit in the byte
+// budget and never fewer than 2, so that drawing and writing still overlap. A
+// frame is its RGBA pixels and, for a video, its copy in the video's layout.
+// On 15 cores (10 workers): 640x480 PNG and .mkv, 24 frames of 2.5 MB; 1920x1080
+// PNG and .mkv, 16 of 16.6 MB (the budget); a 7680x4320 .mkv, 2 of 265 MB.
+// The most the pool ever holds is max(budget, 2 frames): 531 MB, at 7680x4320
+// with a .mkv (365 MB for a .mp4, 265 MB for PNGs alone).
 #pragma once
 
 #include <cstddef>
@@ -17,13 +25,22 @@ struct PipelineSettings {
     int pngThreads;         // workers that convert frames for the video and write PNGs
     int32_t width;
     int32_t height;
+    size_t bufferBudget;    // bytes the pool of frames may take; 0: kFramePipelineBudget
 };
+
+constexpr size_t kFramePipelineBudget = size_t{256} << 20;
 
 enum PipelineFailure : int {
     kPipelineOk = 0,
     kPipelinePngFailed = 1,    // a PNG file could not be written
     kPipelineVideoFailed = 2,  // ffmpeg stopped taking frames
 };
+
+// How many frames the pool holds for these settings (see above).
+size_t FramePipelineSlots(const PipelineSettings& settings);
+
+// The bytes of one frame of the pool: its pixels and its video copy.
+size_t FramePipelineSlotBytes(const PipelineSettings& settings);
 
 // 0, or 1 when the threads or buffers cannot be had.
 int StartFramePipeline(const PipelineSettings* settings);
