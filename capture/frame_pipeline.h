@@ -3,14 +3,17 @@
 // write PNGs, and one thread that feeds the video encoder in frame order. The
 // drawing thread never waits on disk or on ffmpeg unless every buffer is in use.
 //
-// The pool holds 2 x writers + 2 frames (the writers: the workers, at most 3
-// for a video alone, and the video's feeder), but no more than fit in the byte
-// budget and never fewer than 2, so that drawing and writing still overlap. A
-// frame is its RGBA pixels and, for a video, its copy in the video's layout.
-// On 15 cores (10 workers): 640x480 PNG and .mkv, 24 frames of 2.5 MB; 1920x1080
-// PNG and .mkv, 16 of 16.6 MB (the budget); a 7680x4320 .mkv, 2 of 265 MB.
-// The most the pool ever holds is max(budget, 2 frames): 531 MB, at 7680x4320
-// with a .mkv (365 MB for a .mp4, 265 MB for PNGs alone).
+// What it holds follows a byte budget. The PNG encoders (one a worker, each
+// with a filtered and a compressed frame: 6 bytes a pixel) may take half of
+// it, but there is always one; the pool of frames gets the rest, up to the
+// 2 x writers + 2 frames the threads want (writers: the workers, at most 3 for
+// a video alone, and the video's feeder), and never fewer than 2, so that
+// drawing and writing still overlap. A pool frame is its RGBA pixels and, for
+// a video, its copy in the video's layout. On 15 cores (10 PNG threads), PNG
+// and .mkv: 640x480, 10 encoders and 24 frames, 88 MB; 1920x1080, 9 encoders
+// and 8 frames, 254 MB; 7680x4320, 1 encoder and 2 frames, 731 MB. That is the
+// most it ever holds: max(budget, 1 encoder + 2 frames), 731 MB at 7680x4320
+// with PNGs and .mkv (.mkv alone 531 MB, PNGs alone 466 MB, .mp4 alone 365 MB).
 #pragma once
 
 #include <cstddef>
@@ -36,11 +39,13 @@ enum PipelineFailure : int {
     kPipelineVideoFailed = 2,  // ffmpeg stopped taking frames
 };
 
-// How many frames the pool holds for these settings (see above).
+// How many workers and frames the pipeline has for these settings, what one
+// frame and one PNG encoder take, and the sum of it all (see above).
+int FramePipelineWorkers(const PipelineSettings& settings);
 size_t FramePipelineSlots(const PipelineSettings& settings);
-
-// The bytes of one frame of the pool: its pixels and its video copy.
 size_t FramePipelineSlotBytes(const PipelineSettings& settings);
+size_t PngEncoderBytes(const PipelineSettings& settings);
+size_t FramePipelineBytes(const PipelineSettings& settings);
 
 // 0, or 1 when the threads or buffers cannot be had.
 int StartFramePipeline(const PipelineSettings* settings);

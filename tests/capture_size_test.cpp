@@ -49,8 +49,9 @@ TEST(CaptureSize, RefusedSizesExit64WithOneLineSayingWhy) {
     }
 }
 
-// What the pipeline's pool holds at sizes up to the largest: as many frames
-// as the threads want while they fit the budget, never fewer than two.
+// What the pipeline holds at sizes up to the largest: as many encoders and
+// frames as the threads want while they fit the budget, never fewer than one
+// encoder and two frames.
 TEST(CaptureSize, FramesInFlightFollowTheByteBudget) {
     struct PoolCase {
         int32_t width, height;
@@ -71,15 +72,21 @@ TEST(CaptureSize, FramesInFlightFollowTheByteBudget) {
             const bool video = c.video != VideoContainer::kNone;
             const PipelineSettings settings = {c.png ? "frames" : nullptr, video ? &encoder : nullptr, c.video,
                                                threads, c.width, c.height, 0};
+            const int workers = FramePipelineWorkers(settings);
             const size_t slots = FramePipelineSlots(settings);
             const size_t slotBytes = FramePipelineSlotBytes(settings);
-            const int workers = c.png ? threads : std::min(threads, 3);
-            const size_t wanted = static_cast<size_t>(workers + (video ? 1 : 0)) * 2 + 2;
+            const size_t encoderBytes = PngEncoderBytes(settings);
+            const int wantedWorkers = c.png ? threads : std::min(threads, 3);
+            const size_t wanted = static_cast<size_t>(wantedWorkers + (video ? 1 : 0)) * 2 + 2;
+            EXPECT_GE(workers, 1);
+            EXPECT_LE(workers, wantedWorkers);
             EXPECT_GE(slots, 2u);
             EXPECT_LE(slots, wanted);
-            EXPECT_LE(slots * slotBytes, std::max(kFramePipelineBudget, 2 * slotBytes));
-            if (wanted * slotBytes <= kFramePipelineBudget || c.width == 640) {
-                EXPECT_EQ(slots, wanted) << "the threads get their frames";
+            EXPECT_EQ(FramePipelineBytes(settings), slots * slotBytes + static_cast<size_t>(workers) * encoderBytes);
+            EXPECT_LE(FramePipelineBytes(settings), std::max(kFramePipelineBudget, encoderBytes + 2 * slotBytes));
+            if (c.width == 640) {
+                EXPECT_EQ(workers, wantedWorkers) << "the default size keeps every thread";
+                EXPECT_EQ(slots, wanted);
             }
         }
     }
