@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -73,16 +74,17 @@ TEST(CaptureSecondStop, LeavesNoTemporaryFileWhereFilesStartWithNames) {
     EXPECT_EQ(errorText.find("capture stopped"), std::string::npos) << errorText;
     const std::vector<std::string> top = ListDirectory(real);
     EXPECT_EQ(top, std::vector<std::string>{"frames"}) << "no video and no temporary one";
-    int frames = 0;
-    for (const std::string& name : ListDirectory(real + "/frames")) {
+    // The frames written are kept, complete (not always a prefix: the workers
+    // finish them out of order), and the one seen before the stop is among them.
+    const std::vector<std::string> frames = ListDirectory(real + "/frames");
+    for (const std::string& name : frames) {
         EXPECT_EQ(name.rfind("frame-", 0), 0u) << name << " is left behind";
+        PngImage png;
         if (name.rfind("frame-", 0) == 0) {
-            PngImage png;
-            EXPECT_TRUE(ReadPng(real + "/frames/" + name, &png)) << name << " is not a complete PNG";
-            ++frames;
+            EXPECT_TRUE(ReadPng(real + "/frames/" + name, &png)) << name;
         }
     }
-    EXPECT_GE(frames, 9);
+    EXPECT_NE(std::find(frames.begin(), frames.end(), "frame-000008.png"), frames.end());
 }
 
 }  // namespace
