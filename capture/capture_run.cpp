@@ -116,8 +116,8 @@ std::vector<int> SegmentFds(const CaptureJob& job) {
 // Every segment in this process, one after another. 0, or 1 without a GL context.
 int DrawInThisProcess(CaptureJob* job, int* picturesMissing) {
     const std::vector<int> segmentFds = SegmentFds(*job);
-    const SegmentDrawerSettings settings = {job->options, job->frameCount, job->ffmpeg.c_str(), &segmentFds,
-                                            DefaultPngThreads()};
+    const SegmentDrawerSettings settings = {job->options,      job->frameCount,     job->ffmpeg.c_str(),
+                                            &segmentFds,       DefaultPngThreads(), kFramePipelineBudget};
     if (OpenSegmentDrawer(&settings, picturesMissing) != 0) return 1;
     const uint64_t count = SegmentCount(job->frameCount);
     for (uint64_t s = 0; s < count && StopSignal() == 0; ++s) {
@@ -192,13 +192,28 @@ int DrawCapture(CaptureJob* job, const std::vector<std::string>* workerArgs) {
     int workers = cores / kCoresPerWorker;
     if (workers > kMaxWorkers) workers = kMaxWorkers;
     if (static_cast<uint64_t>(workers) > segmentCount) workers = static_cast<int>(segmentCount);
+    // The workers share the frame pipeline's budget, and there are no more of
+    // them than the least pipeline each needs fits into it (large frames).
+    VideoEncoder anyVideo = {};
+    const PipelineSettings least = {options.directory,
+                                    options.videoPath != nullptr ? &anyVideo : nullptr,
+                                    options.container,
+                                    1,
+                                    CaptureFrameWidth(options),
+                                    CaptureFrameHeight(options),
+                                    1,
+                                    0};
+    const size_t fitting = kFramePipelineBudget / FramePipelineBytes(least);
+    if (static_cast<size_t>(workers) > fitting) workers = fitting > 0 ? static_cast<int>(fitting) : 1;
     int picturesMissing = 0;
     int failed = 0;
     if (workerArgs != nullptr && workers > 1 && WorkerProcessesAvailable()) {
         // The cores shared out: each process's drawing thread, its rasteriser
         // threads and its encoders together take its share.
         const int share = cores / workers;
-        const WorkerDispatch dispatch = {*workerArgs, workers, share - 2, share, job->frameCount, SegmentFds(*job)};
+        const WorkerDispatch dispatch = {*workerArgs,     workers,          share - 2,
+                                         share,           job->frameCount,  SegmentFds(*job),
+                                         kFramePipelineBudget / static_cast<size_t>(workers)};
         failed = DrawWithWorkers(dispatch, ShowFramesDone, &job->segments, &picturesMissing);
     } else {
         failed = DrawInThisProcess(job, &picturesMissing);

@@ -24,6 +24,7 @@ struct WorkerGreeting {
     uint64_t parentId;
     uint32_t segmentCount;  // as many descriptors of segment files follow, each an int32_t
     uint32_t unused;
+    uint64_t pipelineBudget;
 };
 
 enum WorkerOrderKind : uint32_t { kOrderDraw = 1, kOrderStop = 2 };
@@ -52,6 +53,7 @@ struct WorkerSide {
     int orders;
     int reports;
     uint32_t pngThreads;
+    size_t pipelineBudget;
     std::vector<int> segmentFds;
     std::mutex lock;
     std::condition_variable changed;
@@ -118,6 +120,7 @@ int AcceptWorkerStart(int argc, char** argv) {
     std::vector<int32_t> fds(greeting.segmentCount);
     if (ReadRecord(w.orders, fds.data(), fds.size() * sizeof(int32_t)) != 0) return RefuseWorkerStart();
     w.pngThreads = greeting.pngThreads;
+    w.pipelineBudget = static_cast<size_t>(greeting.pipelineBudget);
     for (const int32_t fd : fds) w.segmentFds.push_back(AdoptSegmentFile(fd));
     return 0;
 }
@@ -130,8 +133,9 @@ int RunCaptureWorker(const CaptureOptions& options) {
     const uint64_t frameCount = CaptureFrameCount(options.rate, EffectiveCaptureLength(options));
     const std::string ffmpeg = options.videoPath != nullptr ? FindFfmpeg() : "";
     if (options.videoPath != nullptr && w.segmentFds.size() != SegmentCount(frameCount)) return RefuseWorkerStart();
-    const SegmentDrawerSettings settings = {&options, frameCount, ffmpeg.c_str(), &w.segmentFds,
-                                            static_cast<int>(w.pngThreads)};
+    const SegmentDrawerSettings settings = {&options,      frameCount,
+                                            ffmpeg.c_str(), &w.segmentFds,
+                                            static_cast<int>(w.pngThreads), w.pipelineBudget};
     int picturesMissing = 0;
     WorkerReport report = {};
     if (OpenSegmentDrawer(&settings, &picturesMissing) != 0) {
@@ -193,7 +197,7 @@ void ReadReports(ParentSide* parent, int index, int fd) {
 
 int Greet(const WorkerProcess& worker, const WorkerDispatch& dispatch) {
     const WorkerGreeting greeting = {kGreetingMagic, static_cast<uint32_t>(dispatch.pngThreads), OwnProcessId(),
-                                     static_cast<uint32_t>(dispatch.segmentFds.size()), 0};
+                                     static_cast<uint32_t>(dispatch.segmentFds.size()), 0, dispatch.pipelineBudget};
     if (WriteRecord(worker.orders, &greeting, sizeof greeting) != 0) return 1;
     std::vector<int32_t> fds;
     for (const int fd : dispatch.segmentFds) fds.push_back(InheritedSegmentFile(worker, fd));
@@ -228,8 +232,8 @@ int DrawWithWorkers(const WorkerDispatch& dispatch, void (*progress)(uint64_t fr
         readers.emplace_back(ReadReports, &parent, static_cast<int>(i), workers[i].reports);
     }
 
-    // Each worker has one segment in hand and the next one queued, so that it
-    // never waits for the parent between two.
+    // Each worker has one segment in hand at a time; the next goes to
+    // whichever is free first, so the last ones spread over them all.
     std::vector<uint64_t> inHand(workers.size(), 0);   // segments ordered and not yet done, by worker
     std::vector<int> ready(workers.size(), 0);
     std::vector<uint64_t> segmentDone;                 // frames completed by segment
@@ -268,7 +272,6 @@ int DrawWithWorkers(const WorkerDispatch& dispatch, void (*progress)(uint64_t fr
             } else if (report.kind == kReportReady) {
                 ready[i] = 1;
                 *picturesMissing |= report.picturesMissing;
-                orderNext(i);
                 orderNext(i);
             } else if (report.segment < outcomes->size()) {
                 SegmentOutcome& outcome = (*outcomes)[report.segment];

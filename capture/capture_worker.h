@@ -26,6 +26,7 @@ struct WorkerDispatch {
     int pngThreads;     // each one's PNG and conversion threads
     uint64_t frameCount;
     std::vector<int> segmentFds;  // inherited by every worker
+    size_t pipelineBudget;        // each one's frame pipeline's
 };
 
 // Draws the whole capture with worker processes until it is done, one fails

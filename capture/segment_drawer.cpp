@@ -18,6 +18,9 @@ struct SegmentDrawerState {
 
 SegmentDrawerState drawer = {};
 
+int32_t FrameWidth() { return CaptureFrameWidth(*drawer.settings.options); }
+int32_t FrameHeight() { return CaptureFrameHeight(*drawer.settings.options); }
+
 uint32_t FrameTime(uint64_t frame) {
     return static_cast<uint32_t>(CaptureFrameTime(drawer.settings.options->rate, frame));
 }
@@ -26,7 +29,7 @@ uint32_t FrameTime(uint64_t frame) {
 // capture's end asks, until a stop or a failed pipeline.
 void DrawFrames(uint64_t first, uint64_t end, int (*stopRequested)(), void (*progress)(uint64_t)) {
     const uint64_t fadeFrames = FadeFrameCount(*drawer.settings.options, drawer.settings.frameCount);
-    const size_t frameBytes = static_cast<size_t>(kCaptureWidth) * static_cast<size_t>(kCaptureHeight) * 4;
+    const size_t frameBytes = static_cast<size_t>(FrameWidth()) * static_cast<size_t>(FrameHeight()) * 4;
     uint64_t reported = first;
     for (uint64_t k = first; k < end && stopRequested() == 0; ++k) {
         uint8_t* frame = AcquireFrameBuffer();
@@ -44,10 +47,17 @@ void DrawFrames(uint64_t first, uint64_t end, int (*stopRequested)(), void (*pro
 
 }  // namespace
 
+// Options made by hand in the process may leave the size out.
+int32_t CaptureFrameWidth(const CaptureOptions& options) { return options.width > 0 ? options.width : kCaptureWidth; }
+
+int32_t CaptureFrameHeight(const CaptureOptions& options) {
+    return options.height > 0 ? options.height : kCaptureHeight;
+}
+
 int OpenSegmentDrawer(const SegmentDrawerSettings* settings, int* picturesMissing) {
     drawer = {};
     drawer.settings = *settings;
-    if (OpenOffscreenTarget(kCaptureWidth, kCaptureHeight) != 0) return 1;
+    if (OpenScaledOffscreenTarget(kCaptureWidth, kCaptureHeight, FrameWidth(), FrameHeight()) != 0) return 1;
     drawer.open = 1;
     // The show starts as it does live: the render state, then the assets and
     // the first flash, all at T0.
@@ -70,16 +80,17 @@ SegmentOutcome DrawSegment(uint64_t segment, int (*stopRequested)(), void (*prog
     VideoEncoder* video = nullptr;
     if (options.videoPath != nullptr) {
         const int segmentFd = (*drawer.settings.segmentFds)[static_cast<size_t>(segment)];
-        const VideoSettings settings = {drawer.settings.ffmpeg, segmentFd,     options.container,
-                                        options.rate,           kCaptureWidth, kCaptureHeight};
+        const VideoSettings settings = {drawer.settings.ffmpeg, segmentFd,    options.container,
+                                        options.rate,           FrameWidth(), FrameHeight()};
         if (StartVideoEncoder(&encoder, &settings) != 0) {
             outcome.failure = kSegmentEncoderNotStarted;
             return outcome;
         }
         video = &encoder;
     }
-    const PipelineSettings pipeline = {options.directory, video,          options.container,
-                                       drawer.settings.pngThreads, kCaptureWidth, kCaptureHeight, first};
+    const PipelineSettings pipeline = {options.directory, video,         options.container,
+                                       drawer.settings.pngThreads, FrameWidth(), FrameHeight(),
+                                       drawer.settings.pipelineBudget, first};
     if (StartFramePipeline(&pipeline) != 0) {
         if (video != nullptr) AbortVideoEncoder(video);
         outcome.failure = kPipelineVideoFailed;

@@ -6,6 +6,7 @@
 // so that both make the same files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,7 +19,12 @@ struct SegmentDrawerSettings {
     const char* ffmpeg;         // for a video; null for PNGs alone
     const std::vector<int>* segmentFds;  // the video's segments' files, by segment
     int pngThreads;
+    size_t pipelineBudget;  // bytes the frame pipeline may hold (frame_pipeline.h)
 };
+
+// The frame a capture writes: --size, or the picture's own 640x480.
+int32_t CaptureFrameWidth(const CaptureOptions& options);
+int32_t CaptureFrameHeight(const CaptureOptions& options);
 
 // Beyond the pipeline's failures (frame_pipeline.h).
 constexpr int kSegmentEncoderNotStarted = 3;  // ffmpeg could not be started
