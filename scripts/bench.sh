@@ -72,14 +72,27 @@ fi
 # 2. Offline capture of the whole show at 60 fps, as a multiple of real time,
 #    with the processor time (program and ffmpeg) and the load average beside
 #    it: on a shared machine the wall time says as much about the others.
-#    Then each output on 2, 4, 8 and all cores (taskset) over the first 40 s.
+#    Then each output on 2, 4, 8 and all cores (taskset) over the first 40 s:
+#    the first cores of those this script may run on (run it under taskset to
+#    keep cores for others), so "2 cores" under `taskset -c 2-14` is 2,3.
 usage=$("$intro_bin" --help 2>/dev/null || true)
+allowed_cores=()
+for range in $(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status | tr ',' ' '); do
+  if [[ "$range" == *-* ]]; then
+    for ((c = ${range%-*}; c <= ${range#*-}; c++)); do allowed_cores+=("$c"); done
+  else
+    allowed_cores+=("$range")
+  fi
+done
 # Runs one capture; sets wall, cpu and load for it.
 timed_capture() {
   local cores=$1; shift
   local times
   local pin=()
-  [ "$cores" != all ] && pin=(taskset -c "0-$((cores - 1))")
+  if [ "$cores" != all ]; then
+    local first=("${allowed_cores[@]:0:$cores}")
+    pin=(taskset -c "$(IFS=,; echo "${first[*]}")")
+  fi
   load=$(cut -d' ' -f1 /proc/loadavg)
   times=$( { TIMEFORMAT='%R %U %S'; time SDL_VIDEODRIVER=offscreen "${pin[@]}" "$intro_bin" "$@" 2>/dev/null; } 2>&1 )
   read -r wall user sys <<<"$times"
@@ -108,16 +121,43 @@ if [ -z "${BENCH_SKIP_CAPTURE:-}" ] && [[ "$usage" == *--capture* ]]; then
   cores_list=(2 4 8)
   for kind in png mkv mp4; do
     for cores in "${cores_list[@]}" all; do
-      [ "$cores" != all ] && [ "$cores" -gt "$(nproc)" ] && continue
+      [ "$cores" != all ] && [ "$cores" -gt "${#allowed_cores[@]}" ] && continue
       echo "capture to ${label[$kind]} on $cores cores..." >&2
       capture_output "$kind" "$cores" --seconds 40
       x=$(calc %.2f "$show / $wall")
       goal="-"; state="-"
       if [ "$kind" = png ] && [ "$cores" = 2 ]; then goal=">= 2.5x"; state=$(met "$x >= 2.5"); fi
-      row "   ${label[$kind]}, 40 s, $cores cores" "${x}x" "$goal" \
+      shown=$cores
+      [ "$cores" = all ] && shown="all (${#allowed_cores[@]})"
+      row "   ${label[$kind]}, 40 s, $shown cores" "${x}x" "$goal" \
         "$state ($(calc '%.1f s' "$wall"), $cpu CPU s, load $load)"
     done
   done
+  # The memory of a capture and everything it starts (drawing workers, ffmpeg):
+  # the peak of their proportional set sizes summed (shared pages counted once),
+  # sampled every 0.2 s over 40 s of PNG+WAV and .mp4 on all cores.
+  echo "capture memory..." >&2
+  rm -rf "$work/frames" "$work/show.mp4"
+  mkdir "$work/frames"
+  SDL_VIDEODRIVER=offscreen "$intro_bin" --capture "$work/frames" --video "$work/show.mp4" --seconds 40 \
+    </dev/null >/dev/null 2>&1 &
+  root=$!
+  peak=0; peak_procs=0
+  while kill -0 "$root" 2>/dev/null; do
+    pids=$(ps -eo pid=,ppid= | awk -v root="$root" '{ parent[$1] = $2 }
+      END { for (p in parent) { q = p; while (q != "" && q != 0 && q != root) q = parent[q]; if (q == root) print p } }')
+    sum=0; procs=0
+    for pid in $root $pids; do
+      kb=$(awk '/^Pss:/ { print $2 }' "/proc/$pid/smaps_rollup" 2>/dev/null || true)
+      [ -n "$kb" ] && { sum=$((sum + kb)); procs=$((procs + 1)); }
+    done
+    [ "$sum" -gt "$peak" ] && { peak=$sum; peak_procs=$procs; }
+    sleep 0.2
+  done
+  wait "$root" || true
+  rm -rf "$work/frames" "$work/show.mp4"
+  row "2. capture memory, PNG+.mp4, all processes" "$(calc %.0f "$peak / 1024") MB" "-" \
+    "- (peak of the summed PSS of $peak_procs processes: the capture, its workers, ffmpeg)"
 else
   row "2. capture PNG+WAV, .mkv, .mp4" "n/a" ">= 10x" "not available"
 fi
