@@ -6,7 +6,7 @@
 #   - the cross-built ffmpeg.exe with the capture's own encoder arguments;
 #   - quenmar-intro.exe --help, a bad option (64) and the windowed show with a
 #     screenshot (logo and first credits page), ended by Esc with 0;
-#   - a 200-frame capture compared with the Linux build's (QUENMAR_LINUX_EXE,
+#   - a 500-frame capture (three segments, drawn by workers) compared with the Linux build's (QUENMAR_LINUX_EXE,
 #     default build/quenmar-intro, else a build of its own), and --video into
 #     .mkv through the cross-built ffmpeg.exe.
 # QUENMAR_SKIP_BUILD=1 uses build-windows/ as it is; QUENMAR_GTEST_FILTER
@@ -159,7 +159,8 @@ if [ -e "$exe" ]; then
     cmake --build "$root/build-linux-reference" -j"${QUENMAR_JOBS:-8}" --target quenmar-intro >/dev/null
     linux_exe="$root/build-linux-reference/quenmar-intro"
   fi
-  capture_args=(--fps 5 --seconds 40)
+  # Three segments (240, 240 and 20 frames): drawn by workers where there are cores for them.
+  capture_args=(--fps 5 --seconds 100)
   start=$SECONDS
   check capture-windows 0 wine "$exe" --capture "$work/win-capture" "${capture_args[@]}"
   echo "test-windows: capture under wine in $((SECONDS - start)) s"
