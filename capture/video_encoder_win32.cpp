@@ -15,55 +15,14 @@
 #include "capture/ffmpeg_arguments.h"
 #include "capture/output_file.h"
 #include "capture/video_encoder.h"
+#include "capture/windows_child.h"
 
 namespace {
-
-std::wstring Wide(const std::string& text) {
-    if (text.empty()) return L"";
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length > 0 ? length : 0), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-    return wide;
-}
 
 bool IsRegularFile(const std::string& path) {
     const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
            !(attributes & FILE_ATTRIBUTE_DEVICE);
-}
-
-// One argument as CommandLineToArgvW and the C runtime read it back: quoted
-// when it holds a space, a tab or a quote, or is empty; backslashes doubled
-// only before a quote.
-void AppendQuoted(std::wstring* line, const std::wstring& arg) {
-    if (!line->empty()) *line += L' ';
-    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
-        *line += arg;
-        return;
-    }
-    *line += L'"';
-    size_t backslashes = 0;
-    for (const wchar_t c : arg) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        if (c == L'"') line->append(2 * backslashes + 1, L'\\');
-        else line->append(backslashes, L'\\');
-        backslashes = 0;
-        *line += c;
-    }
-    line->append(2 * backslashes, L'\\');
-    *line += L'"';
-}
-
-HANDLE Inheritable(HANDLE handle) {
-    HANDLE copy = nullptr;
-    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return nullptr;
-    if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) {
-        return nullptr;
-    }
-    return copy;
 }
 
 // ffmpeg with these arguments and its standard input from `input` (NUL when

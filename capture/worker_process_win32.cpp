@@ -6,6 +6,8 @@
 // from the process snapshot.
 #include "capture/worker_process.h"
 
+#include "capture/windows_child.h"
+
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -17,46 +19,6 @@
 #include <cstring>
 
 namespace {
-
-std::wstring Wide(const std::string& text) {
-    if (text.empty()) return L"";
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length > 0 ? length : 0), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-    return wide;
-}
-
-// As CommandLineToArgvW and the C runtime read it back.
-void AppendQuoted(std::wstring* line, const std::wstring& arg) {
-    if (!line->empty()) *line += L' ';
-    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
-        *line += arg;
-        return;
-    }
-    *line += L'"';
-    size_t backslashes = 0;
-    for (const wchar_t c : arg) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        if (c == L'"') line->append(2 * backslashes + 1, L'\\');
-        else line->append(backslashes, L'\\');
-        backslashes = 0;
-        *line += c;
-    }
-    line->append(2 * backslashes, L'\\');
-    *line += L'"';
-}
-
-HANDLE Inheritable(HANDLE handle) {
-    HANDLE copy = nullptr;
-    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return nullptr;
-    if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) {
-        return nullptr;
-    }
-    return copy;
-}
 
 // The environment block with LP_NUM_THREADS set as given, everything else kept.
 std::wstring WorkerEnvironment(int rasterThreads) {
