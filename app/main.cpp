@@ -9,6 +9,7 @@
 #include "app/view.h"
 #include "assets/music.h"
 #include "capture/capture_run.h"
+#include "platform/console_stop.h"
 #include "platform/parent_console.h"
 
 namespace {
@@ -26,10 +27,12 @@ int RunShow(int fullscreen, const DisplayOptions& options, int mute) {
         SDL_Quit();
         return 1;
     }
+    CatchConsoleStops();  // Ctrl-C in the console closes like the close box
     if (!mute) InitMusic();  // silence when no device opens
     SetupView(kDisplaySettings.width, kDisplaySettings.height);
     InitGraphics();  // the loop runs even when loading failed
     const int exitCode = RunMainLoop();
+    ReleaseConsoleStops();
     SDL_Quit();
     return exitCode;
 }

@@ -6,6 +6,7 @@
 #   - the cross-built ffmpeg.exe with the capture's own encoder arguments;
 #   - quenmar-intro.exe --help, a bad option (64) and the windowed show with a
 #     screenshot (logo and first credits page), ended by Esc with 0;
+#   - the windowed show ended by Ctrl-C in the console it was started from;
 #   - a 200-frame capture compared with the Linux build's (QUENMAR_LINUX_EXE,
 #     default build/quenmar-intro, else a build of its own), and --video into
 #     .mkv through the cross-built ffmpeg.exe.
@@ -72,7 +73,8 @@ imports_are_system_dlls() {
   done
   return "$bad"
 }
-for program in "$build_dir"/quenmar-intro.exe "$build_dir"/tests/windows/quenmar_tests.exe "$build_dir"/test-tools/ffmpeg.exe; do
+for program in "$build_dir"/quenmar-intro.exe "$build_dir"/tests/windows/quenmar_tests.exe \
+  "$build_dir"/tests/windows/console_stop_check.exe "$build_dir"/test-tools/ffmpeg.exe; do
   if [ -e "$program" ]; then check "imports-$(basename "$program" .exe)" 0 imports_are_system_dlls "$program"; fi
 done
 
@@ -145,6 +147,29 @@ if [ -e "$exe" ]; then
   status=0; wait "$show_pid" || status=$?
   if [ "$status" = 0 ]; then echo "test-windows: ok    windowed (screenshot $work/out/windowed.png)"; passes=$((passes + 1))
   else echo "test-windows: FAIL  windowed (status $status)"; failures=$((failures + 1)); fi
+
+  # --- Ctrl-C in the console the show was started from -----------------------------
+  # console_stop_check.exe runs in a wine console of its own, starts the show in
+  # it, finds its window by class and title, and sends the event to the whole
+  # console, with the show active and with another window in front: the show
+  # must close as by its close box (exit 0, the window gone). Wine cannot send
+  # Ctrl-Break (GenerateConsoleCtrlEvent fails), which the check reports as 77.
+  console_stop() {  # console_stop c|break active|inactive
+    local status=0 log="$work/out/console-$1-$2.txt"
+    timeout 120 wineconsole "$build_dir/tests/windows/console_stop_check.exe" "$(winepath -w "$exe")" \
+      "$(winepath -w "$log")" "$1" "$2" </dev/null || status=$?
+    cat "$log" 2>/dev/null || true
+    return "$status"
+  }
+  check console-ctrl-c-active 0 console_stop c active
+  check console-ctrl-c-inactive 0 console_stop c inactive
+  status=0; console_stop break active >"$work/out/console-ctrl-break.log" 2>&1 || status=$?
+  case "$status" in
+    0) echo "test-windows: ok    console-ctrl-break"; passes=$((passes + 1)) ;;
+    77) echo "test-windows: skip  console-ctrl-break (wine cannot send Ctrl-Break)" ;;
+    *) echo "test-windows: FAIL  console-ctrl-break (status $status)"; cat "$work/out/console-ctrl-break.log"
+       failures=$((failures + 1)) ;;
+  esac
 
   # --- a capture against the Linux build's --------------------------------------------
   # The same capture (200 frames, up to the particle scene) from both builds.
