@@ -4,7 +4,6 @@
 // range, and the heap must not grow.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,8 +15,10 @@
 #include "particles/morph.h"
 #include "support/cheap_frames.h"
 #include "support/gl_test_context.h"
+#include "support/heap_in_use.h"
 #include "support/sixty_fps.h"
 #include "support/show_observer.h"
+#include "support/test_environment.h"
 #include "timeline/particle_scene.h"
 #include "timeline/sequencer.h"
 
@@ -44,7 +45,7 @@ size_t HeapInUse() {
 #if defined(__SANITIZE_ADDRESS__)
     return __sanitizer_get_current_allocated_bytes();
 #else
-    return mallinfo2().uordblks;
+    return HeapBytesInUse();
 #endif
 }
 
@@ -53,7 +54,7 @@ protected:
     void SetUp() override {
         // One rasteriser thread, when this test makes the process's first
         // context: the tiny frames then cost no hand-over between threads.
-        setenv("LP_NUM_THREADS", "0", 0);
+        SetVariable("LP_NUM_THREADS", "0", 0);
         GlTest::SetUp();
         ASSERT_EQ(StartShowAt(kStartTick), 0);
         DrawEightPixelFrames();
