@@ -6,7 +6,8 @@
 #   - the cross-built ffmpeg.exe with the capture's own encoder arguments;
 #   - quenmar-intro.exe --help, a bad option (64) and the windowed show with a
 #     screenshot (logo and first credits page), ended by Esc with 0;
-#   - the windowed show ended by Ctrl-C in the console it was started from;
+#   - the windowed show and a capture ended by Ctrl-C in the console they were
+#     started from;
 #   - a 200-frame capture compared with the Linux build's (QUENMAR_LINUX_EXE,
 #     default build/quenmar-intro, else a build of its own), and --video into
 #     .mkv through the cross-built ffmpeg.exe.
@@ -154,15 +155,32 @@ if [ -e "$exe" ]; then
   # console, with the show active and with another window in front: the show
   # must close as by its close box (exit 0, the window gone). Wine cannot send
   # Ctrl-Break (GenerateConsoleCtrlEvent fails), which the check reports as 77.
-  console_stop() {  # console_stop c|break active|inactive
+  console_stop() {  # console_stop c|break active|inactive, or c|break capture WINDOWS-DIR
     local status=0 log="$work/out/console-$1-$2.txt"
     timeout 120 wineconsole "$build_dir/tests/windows/console_stop_check.exe" "$(winepath -w "$exe")" \
-      "$(winepath -w "$log")" "$1" "$2" </dev/null || status=$?
+      "$(winepath -w "$log")" "$@" </dev/null || status=$?
     cat "$log" 2>/dev/null || true
     return "$status"
   }
   check console-ctrl-c-active 0 console_stop c active
   check console-ctrl-c-inactive 0 console_stop c inactive
+  # A capture stopped by Ctrl-C: 130, every frame it wrote whole, and a WAV as
+  # long as those frames (8820 samples per frame at 5 fps).
+  capture_stopped_by_ctrl_c() {
+    console_stop c capture "$(winepath -w "$work/stopped-capture")" || return 1
+    python3 - "$work/stopped-capture" <<'PYSTOP'
+import os, subprocess, sys, wave
+folder = sys.argv[1]
+frames = sorted(n for n in os.listdir(folder) if n.startswith("frame-") and n.endswith(".png"))
+with wave.open(os.path.join(folder, "audio.wav")) as w:
+    samples = w.getnframes()
+print(f"stopped after {len(frames)} frames, WAV {samples} samples, files: {sorted(os.listdir(folder))[-3:]}")
+if len(frames) < 10 or samples != len(frames) * 8820:
+    sys.exit("the WAV does not match the frames")
+subprocess.run(["ffmpeg", "-v", "error", "-i", os.path.join(folder, "frame-%06d.png"), "-f", "null", "-"], check=True)
+PYSTOP
+  }
+  check console-ctrl-c-capture 0 capture_stopped_by_ctrl_c
   status=0; console_stop break active >"$work/out/console-ctrl-break.log" 2>&1 || status=$?
   case "$status" in
     0) echo "test-windows: ok    console-ctrl-break"; passes=$((passes + 1)) ;;

@@ -1,12 +1,14 @@
 // Ctrl-C (or Ctrl-Break) in the console the show was started from must end it
-// through its close sequence: exit 0, the window gone. Runs in a console of its
-// own (scripts/test-windows.sh starts it with wineconsole), starts
-// quenmar-intro.exe --windowed in that console, finds its window by class and
-// title, sends the event to everything in the console, and writes what it saw
-// to a log file.
+// through its close sequence: exit 0, the window gone; a capture must stop
+// after the frame in hand with 130 (143). Runs in a console of its own
+// (scripts/test-windows.sh starts it with wineconsole), starts quenmar-intro.exe
+// in that console (--windowed, or a long capture into DIR), waits for its
+// window (found by class and title) or its tenth frame, sends the event to
+// everything in the console, and writes what it saw to a log file.
 //   console_stop_check.exe PROGRAM LOG c|break active|inactive
-// Exit 0: the show ended as it should; 1: it did not; 77: this console cannot
-// send the event (wine cannot send Ctrl-Break).
+//   console_stop_check.exe PROGRAM LOG c|break capture DIR
+// Exit 0: the program ended as it should; 1: it did not; 77: this console
+// cannot send the event (wine cannot send Ctrl-Break).
 #include <windows.h>
 
 #include <cstdio>
@@ -52,15 +54,26 @@ HWND TakeTheForeground() {
     return other;
 }
 
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The show: its window, once it is up. A capture: no window, but its tenth frame.
+bool Started(DWORD processId, const std::wstring& captureDir, HWND* window) {
+    if (!captureDir.empty()) return Exists(captureDir + L"\\frame-000010.png");
+    *window = FindShowWindow(processId);
+    return *window != nullptr;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 5) return 1;
+    if (argc != 5 && argc != 6) return 1;
     logFile = _wfopen(argv[2], L"w");
     if (logFile == nullptr) return 1;
     const std::wstring event = argv[3];
     const std::wstring state = argv[4];
-    std::wstring command = L"\"" + std::wstring(argv[1]) + L"\" --windowed";
+    const std::wstring captureDir = state == L"capture" && argc == 6 ? argv[5] : L"";
+    std::wstring command = L"\"" + std::wstring(argv[1]) + L"\"";
+    command += captureDir.empty() ? L" --windowed" : L" --capture \"" + captureDir + L"\" --fps 5 --seconds 600";
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION show = {};
@@ -70,17 +83,21 @@ int wmain(int argc, wchar_t** argv) {
     }
     SetConsoleCtrlHandler(KeepRunning, TRUE);
     HWND window = nullptr;
-    for (DWORD waited = 0; window == nullptr && waited < kWaitMs; waited += 100) {
-        window = FindShowWindow(show.dwProcessId);
-        if (window == nullptr) Sleep(100);
+    bool started = false;
+    for (DWORD waited = 0; !started && waited < kWaitMs; waited += 100) {
+        started = Started(show.dwProcessId, captureDir, &window);
+        if (!started) Sleep(100);
     }
-    if (window == nullptr) {
-        Note("no window of class PravoXClassName titled \"Quenmar#1 intro\"");
+    if (!started) {
+        Note(captureDir.empty() ? "no window of class PravoXClassName titled \"Quenmar#1 intro\""
+                                : "no tenth frame in the capture's folder");
         TerminateProcess(show.hProcess, 3);
         return 1;
     }
-    Note("window of class PravoXClassName found");
-    Sleep(2000);  // the credits are up
+    if (captureDir.empty()) {
+        Note("window of class PravoXClassName found");
+        Sleep(2000);  // the credits are up
+    }
     HWND other = nullptr;
     if (state == L"inactive") {
         other = TakeTheForeground();
@@ -101,6 +118,7 @@ int wmain(int argc, wchar_t** argv) {
     DWORD code = 1;
     GetExitCodeProcess(show.hProcess, &code);
     Note("exit code", code);
+    if (!captureDir.empty()) return code == (sent == CTRL_C_EVENT ? 130u : 143u) ? 0 : 1;
     const bool gone = !IsWindow(window);
     Note("window gone", gone ? 1 : 0);
     if (other != nullptr) DestroyWindow(other);
