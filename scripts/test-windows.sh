@@ -6,8 +6,8 @@
 #   - the cross-built ffmpeg.exe with the capture's own encoder arguments;
 #   - quenmar-intro.exe --help, a bad option (64) and the windowed show with a
 #     screenshot (logo and first credits page), ended by Esc with 0;
-#   - the windowed show and a capture ended by Ctrl-C in the console they were
-#     started from;
+#   - the windowed show, a capture and the start-up error box ended by Ctrl-C
+#     in the console they were started from;
 #   - a 200-frame capture compared with the Linux build's (QUENMAR_LINUX_EXE,
 #     default build/quenmar-intro, else a build of its own), and --video into
 #     .mkv through the cross-built ffmpeg.exe.
@@ -181,6 +181,9 @@ subprocess.run(["ffmpeg", "-v", "error", "-i", os.path.join(folder, "frame-%06d.
 PYSTOP
   }
   check console-ctrl-c-capture 0 capture_stopped_by_ctrl_c
+  # The start-up error box (--display 9 does not exist) taken down by Ctrl-C:
+  # the program ends as after its OK button, with 1.
+  check console-ctrl-c-error-box 0 console_stop c box
   status=0; console_stop break active >"$work/out/console-ctrl-break.log" 2>&1 || status=$?
   case "$status" in
     0) echo "test-windows: ok    console-ctrl-break"; passes=$((passes + 1)) ;;

@@ -1,11 +1,13 @@
 // Ctrl-C (or Ctrl-Break) in the console the show was started from must end it
 // through its close sequence: exit 0, the window gone; a capture must stop
-// after the frame in hand with 130 (143). Runs in a console of its own
+// after the frame in hand with 130 (143); the start-up error box must go, and
+// the program end as after its OK button, with 1. Runs in a console of its own
 // (scripts/test-windows.sh starts it with wineconsole), starts quenmar-intro.exe
-// in that console (--windowed, or a long capture into DIR), waits for its
-// window (found by class and title) or its tenth frame, sends the event to
-// everything in the console, and writes what it saw to a log file.
-//   console_stop_check.exe PROGRAM LOG c|break active|inactive
+// in that console (--windowed, a long capture into DIR, or --display 9 for
+// the box), waits for its window (found by class and title), its tenth frame
+// or its box, sends the event to everything in the console, and writes what it
+// saw to a log file.
+//   console_stop_check.exe PROGRAM LOG c|break active|inactive|box
 //   console_stop_check.exe PROGRAM LOG c|break capture DIR
 // Exit 0: the program ended as it should; 1: it did not; 77: this console
 // cannot send the event (wine cannot send Ctrl-Break).
@@ -28,17 +30,6 @@ void Note(const char* text, unsigned long value = 0) {
 // This program stays: the event is for the show.
 BOOL WINAPI KeepRunning(DWORD) { return TRUE; }
 
-// The show's window: the intro's class name and title, owned by the started process.
-HWND FindShowWindow(DWORD processId) {
-    HWND window = nullptr;
-    while ((window = FindWindowExW(nullptr, window, L"PravoXClassName", L"Quenmar#1 intro")) != nullptr) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == processId) return window;
-    }
-    return nullptr;
-}
-
 // Another window of ours takes the foreground, so the show is inactive: it
 // draws nothing and sleeps until an event arrives.
 HWND TakeTheForeground() {
@@ -54,12 +45,29 @@ HWND TakeTheForeground() {
     return other;
 }
 
+HWND FindWindowOf(DWORD processId, const wchar_t* className, const wchar_t* title);
+
+// The show's window: the intro's class name and title, owned by the started process.
+HWND FindShowWindow(DWORD processId) { return FindWindowOf(processId, L"PravoXClassName", L"Quenmar#1 intro"); }
+
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// The show: its window, once it is up. A capture: no window, but its tenth frame.
-bool Started(DWORD processId, const std::wstring& captureDir, HWND* window) {
-    if (!captureDir.empty()) return Exists(captureDir + L"\\frame-000010.png");
-    *window = FindShowWindow(processId);
+// A top-level window of the process, by class and title.
+HWND FindWindowOf(DWORD processId, const wchar_t* className, const wchar_t* title) {
+    HWND window = nullptr;
+    while ((window = FindWindowExW(nullptr, window, className, title)) != nullptr) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == processId) return window;
+    }
+    return nullptr;
+}
+
+// The show: its window, once it is up. A capture: no window, but its tenth
+// frame. The box: a dialog titled "Error".
+bool Started(DWORD processId, const std::wstring& state, const std::wstring& captureDir, HWND* window) {
+    if (state == L"capture") return Exists(captureDir + L"\\frame-000010.png");
+    *window = state == L"box" ? FindWindowOf(processId, L"#32770", L"Error") : FindShowWindow(processId);
     return *window != nullptr;
 }
 
@@ -71,9 +79,11 @@ int wmain(int argc, wchar_t** argv) {
     if (logFile == nullptr) return 1;
     const std::wstring event = argv[3];
     const std::wstring state = argv[4];
-    const std::wstring captureDir = state == L"capture" && argc == 6 ? argv[5] : L"";
+    if (state == L"capture" && argc != 6) return 1;
+    const std::wstring captureDir = state == L"capture" ? argv[5] : L"";
     std::wstring command = L"\"" + std::wstring(argv[1]) + L"\"";
-    command += captureDir.empty() ? L" --windowed" : L" --capture \"" + captureDir + L"\" --fps 5 --seconds 600";
+    if (state == L"capture") command += L" --capture \"" + captureDir + L"\" --fps 5 --seconds 600";
+    else command += state == L"box" ? L" --windowed --display 9" : L" --windowed";
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION show = {};
@@ -85,16 +95,18 @@ int wmain(int argc, wchar_t** argv) {
     HWND window = nullptr;
     bool started = false;
     for (DWORD waited = 0; !started && waited < kWaitMs; waited += 100) {
-        started = Started(show.dwProcessId, captureDir, &window);
+        started = Started(show.dwProcessId, state, captureDir, &window);
         if (!started) Sleep(100);
     }
     if (!started) {
-        Note(captureDir.empty() ? "no window of class PravoXClassName titled \"Quenmar#1 intro\""
-                                : "no tenth frame in the capture's folder");
+        Note(state == L"capture" ? "no tenth frame in the capture's folder"
+             : state == L"box"   ? "no box titled \"Error\""
+                                 : "no window of class PravoXClassName titled \"Quenmar#1 intro\"");
         TerminateProcess(show.hProcess, 3);
         return 1;
     }
-    if (captureDir.empty()) {
+    if (state == L"box") Note("the box is up");
+    if (state == L"active" || state == L"inactive") {
         Note("window of class PravoXClassName found");
         Sleep(2000);  // the credits are up
     }
@@ -118,9 +130,9 @@ int wmain(int argc, wchar_t** argv) {
     DWORD code = 1;
     GetExitCodeProcess(show.hProcess, &code);
     Note("exit code", code);
-    if (!captureDir.empty()) return code == (sent == CTRL_C_EVENT ? 130u : 143u) ? 0 : 1;
+    if (state == L"capture") return code == (sent == CTRL_C_EVENT ? 130u : 143u) ? 0 : 1;
     const bool gone = !IsWindow(window);
     Note("window gone", gone ? 1 : 0);
     if (other != nullptr) DestroyWindow(other);
-    return code == 0 && gone ? 0 : 1;
+    return code == (state == L"box" ? 1u : 0u) && gone ? 0 : 1;
 }
