@@ -122,7 +122,8 @@ check ffmpeg-exe-ffv1-flac-matroska 0 ffmpeg_same_frames
 exe="$build_dir/quenmar-intro.exe"
 if [ -e "$exe" ]; then
   # The usage text and the error line must arrive, not only the exit codes.
-  help_prints_usage() { wine "$exe" --help | tee /dev/stderr | grep -q '^Usage: quenmar-intro'; }
+  # grep reads to the end (no -q), so that tee never writes into a closed pipe (141).
+  help_prints_usage() { wine "$exe" --help | tee /dev/stderr | grep '^Usage: quenmar-intro' >/dev/null; }
   bad_option_says_why() {
     local status=0
     wine "$exe" --no-such-option 2>"$work/bad-option.err" || status=$?
