@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kOutputRate = 44100;
 constexpr int kOutputChannels = 2;
 constexpr Uint16 kDeviceFrames = 1024;  // about 23 ms a buffer
 constexpr int kBytesPerFrame = kOutputChannels * static_cast<int>(sizeof(int16_t));
@@ -66,7 +65,7 @@ int InitMusic() {
     music.holdsAudioSubsystem = 1;
 
     SDL_AudioSpec wanted = {};
-    wanted.freq = kOutputRate;
+    wanted.freq = kMusicOutputRate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = static_cast<Uint8>(kOutputChannels);
     wanted.samples = kDeviceFrames;
@@ -85,9 +84,20 @@ int InitMusic() {
 int PlayMusic(const ResourceBlock* block) {
     if (block == nullptr || block->data == nullptr || block->size == 0) return 1;
     ReleaseCurrentMusic();
-    MusicRenderer* next = OpenMusicRenderer(block->data, block->size, kOutputRate);
+    MusicRenderer* next = OpenMusicRenderer(block->data, block->size, kMusicOutputRate);
     if (next == nullptr) return 1;
     SwapCurrentMusic(next, MusicSource{block->data, block->size});
+    return 0;
+}
+
+int PlayPreparedMusic(const ResourceBlock* block, MusicRenderer* renderer) {
+    if (block == nullptr || block->data == nullptr || block->size == 0) {
+        CloseMusicRenderer(renderer);
+        return 1;
+    }
+    ReleaseCurrentMusic();
+    if (renderer == nullptr) return 1;
+    SwapCurrentMusic(renderer, MusicSource{block->data, block->size});
     return 0;
 }
 
