@@ -12,7 +12,16 @@
 namespace {
 
 constexpr int kOutputChannels = 2;
-constexpr Uint16 kDeviceFrames = 1024;  // about 23 ms a buffer
+// The music is heard from the first buffer the device asks for after the
+// module was handed over, so a buffer is also how late it may start behind
+// the show's first frame: 512 frames, about 12 ms. The page keeps 1024 (about
+// 23 ms): its audio runs on the browser's main thread beside the drawing,
+// where smaller buffers break up.
+#if defined(__EMSCRIPTEN__)
+constexpr Uint16 kDeviceFrames = 1024;
+#else
+constexpr Uint16 kDeviceFrames = 512;
+#endif
 constexpr int kBytesPerFrame = kOutputChannels * static_cast<int>(sizeof(int16_t));
 
 struct MusicState {
