@@ -39,12 +39,16 @@ constexpr int kMorphFrames = 180;
 constexpr int kHoldFrames = 20;
 
 // Bytes the program holds on the heap: the allocator's own count, or the
-// sanitizer's when it has replaced the allocator.
+// sanitizer's when it has replaced the allocator. Blocks glibc maps on their
+// own count too: its mmap threshold rises as such blocks are freed, so the same
+// block can move from a mapping into the arena, which alone would look like
+// growth.
 size_t HeapInUse() {
 #if defined(__SANITIZE_ADDRESS__)
     return __sanitizer_get_current_allocated_bytes();
 #else
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 #endif
 }
 
