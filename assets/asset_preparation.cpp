@@ -20,10 +20,9 @@ struct PreparedPicture {
     PixelImage image;
 };
 
-// The worker writes every field but `worker` before it ends; the main thread
-// reads them only after joining it.
+// The worker writes the pictures and the module before it ends; the main
+// thread reads them only after joining it.
 struct AssetPreparationState {
-    std::thread worker;
     int started;  // started and not yet discarded
     int pictureTaken[kPictureCount];
     PreparedPicture pictures[kPictureCount];
@@ -33,6 +32,18 @@ struct AssetPreparationState {
 };
 
 AssetPreparationState preparation = {};
+
+// Joined on the way out of the process too: should it end while the worker
+// runs (Xlib ends the program itself when the X server goes away), a thread
+// left joinable would abort the exit.
+struct PreparationWorker {
+    std::thread thread;
+    ~PreparationWorker() {
+        if (thread.joinable()) thread.join();
+    }
+};
+
+PreparationWorker worker;
 
 void PreparePictures() {
     for (int i = 0; i < kPictureCount; ++i) {
@@ -56,7 +67,7 @@ void PrepareAssets() {
 }
 
 void WaitForWorker() {
-    if (preparation.worker.joinable()) preparation.worker.join();
+    if (worker.thread.joinable()) worker.thread.join();
 }
 
 }  // namespace
@@ -64,7 +75,7 @@ void WaitForWorker() {
 void StartAssetPreparation() {
     DiscardPreparedAssets();
     try {
-        preparation.worker = std::thread(PrepareAssets);
+        worker.thread = std::thread(PrepareAssets);
         preparation.started = 1;
     } catch (const std::system_error&) {
         // No thread to be had: the loader does it all, serially.
