@@ -95,6 +95,7 @@ constexpr ValueOption kValueOptions[] = {
     {"--seconds", "a length in seconds"},
     {"--start-tick", "a tick count in milliseconds"},
     {"--fade", "a length in seconds"},
+    {"--size", "a frame size, WxH"},
 };
 
 // Every option may be given once: a second one is refused rather than one of
@@ -259,6 +260,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             }
             timingGiven = true;
             timingOption = "--fade";
+        } else if (name == "--size") {
+            if (ParseCaptureSize(value, &line.capture.width, &line.capture.height) != 0) {
+                return UsageError("--size: '%s' is not a frame size (WxH, e.g. 1920x1080 or 1440x1080)", value);
+            }
+            timingGiven = true;
+            timingOption = "--size";
         } else if (name == "--start-tick") {
             if (ParseTick(value, &line.capture.startTick) != 0) {
                 return UsageError("--start-tick: '%s' is not a tick count (0 to 4294967295 ms)", value);
@@ -287,8 +294,8 @@ void PrintUsage(std::FILE* out) {
                  "Usage: quenmar-intro [--fullscreen | --windowed | --mode-switch] [--window-size WxH]\n"
                  "                     [--scaling sharp|smooth|integer] [--display N] [--no-vsync] [--mute]\n"
                  "       quenmar-intro --capture DIR [--video FILE] [--fps N[/D]] [--seconds S]\n"
-                 "                     [--fade S] [--overwrite]\n"
-                 "       quenmar-intro --video FILE [--fps N[/D]] [--seconds S] [--fade S]\n"
+                 "                     [--size WxH] [--fade S] [--overwrite]\n"
+                 "       quenmar-intro --video FILE [--fps N[/D]] [--seconds S] [--size WxH] [--fade S]\n"
                  "       quenmar-intro -h | --help | --version\n"
                  "\n"
                  "The intro of the Quenmar #1 disk magazine.\n"
@@ -309,6 +316,8 @@ void PrintUsage(std::FILE* out) {
                  "  --fps N[/D]      frames per second of a capture (default 60; e.g. 30000/1001)\n"
                  "  --seconds S      length of a capture (default: the credits, the transition\n"
                  "                   and one full trip round the shapes, 160 s at 60 fps)\n"
+                 "  --size WxH       the captured frames' size (default 640x480): the picture\n"
+                 "                   scaled sharp, 4:3 kept, black around; e.g. 1920x1080\n"
                  "  --fade S         fade picture and music out over the last S seconds\n"
                  "                   (default 0; 2 suits video sites)\n"
                  "  --overwrite      replace the frames and WAV of an earlier capture in DIR\n"

@@ -50,6 +50,8 @@ CaptureOptions DefaultCaptureOptions() {
     options.rate = {60, 1};
     options.length = DefaultCaptureLength(options.rate);
     options.fade = {0, 1};
+    options.width = kCaptureWidth;
+    options.height = kCaptureHeight;
     return options;
 }
 
@@ -92,6 +94,19 @@ int ParseCaptureLength(const char* text, CaptureLength* length) {
     const uint64_t value = whole * scale + fraction;
     if (value == 0 || value > kMaxCaptureSeconds * scale) return 1;
     *length = {value, scale};
+    return 0;
+}
+
+int ParseCaptureSize(const char* text, int32_t* width, int32_t* height) {
+    if (text == nullptr || width == nullptr || height == nullptr) return 1;
+    const char* end = text + std::strlen(text);
+    const char* x = std::strchr(text, 'x');
+    uint64_t across = 0;
+    uint64_t down = 0;
+    if (x == nullptr || x - text > 9 || end - (x + 1) > 9) return 1;
+    if (ParseWhole(text, x, &across) != 0 || ParseWhole(x + 1, end, &down) != 0) return 1;
+    *width = static_cast<int32_t>(across);
+    *height = static_cast<int32_t>(down);
     return 0;
 }
 
@@ -151,6 +166,17 @@ CaptureLength DefaultCaptureLength(const FrameRate& rate) {
 }
 
 std::string CaptureOptionsProblem(const CaptureOptions& options) {
+    const std::string size = std::to_string(options.width) + "x" + std::to_string(options.height);
+    if (options.width < kCaptureWidth || options.height < kCaptureHeight) {
+        return "--size " + size + " is smaller than the show's 640x480 picture (give 640x480 or more: 1920x1080)";
+    }
+    if (options.width > kMaxCaptureWidth || options.height > kMaxCaptureHeight) {
+        return "--size " + size + " is larger than a capture makes (7680x4320 at most)";
+    }
+    if (options.container == VideoContainer::kMp4 && (options.width % 2 != 0 || options.height % 2 != 0)) {
+        return "--size " + size + " has an odd " + (options.width % 2 != 0 ? "width" : "height") +
+               ", which H.264 in .mp4 (yuv420p) cannot take: give even sides, or a .mkv";
+    }
     if (!options.lengthGiven && options.rate.numerator < options.rate.denominator) {
         return "--fps below 1 frame a second needs --seconds: the default length grows with the frame time, to days";
     }

@@ -7,8 +7,12 @@
 #include <string>
 
 constexpr uint32_t kCaptureSampleRate = 44100;
+// The show's picture; a capture's frames are this size unless --size asks for
+// a larger one, up to the largest below.
 constexpr int32_t kCaptureWidth = 640;
 constexpr int32_t kCaptureHeight = 480;
+constexpr int32_t kMaxCaptureWidth = 7680;
+constexpr int32_t kMaxCaptureHeight = 4320;
 
 // Bounds that keep every product below in 64 bits and every frame on its own
 // millisecond tick.
@@ -43,9 +47,12 @@ struct CaptureOptions {
     uint32_t startTick;     // T0, the tick count the show starts at
     CaptureLength fade;     // --fade: the last seconds fade out; value 0: none
     int overwrite;          // --overwrite: an earlier capture's frames and WAV go first
+    int32_t width;          // --size: the frames' size, the picture scaled into it
+    int32_t height;
 };
 
-// The options of a capture with nothing chosen: 60 fps, the default length, T0 0.
+// The options of a capture with nothing chosen: 60 fps, the default length, T0
+// 0, 640x480 frames.
 CaptureOptions DefaultCaptureOptions();
 
 // "N" or "N/D" with whole numbers 1..kMaxRateTerm and N/D at most
@@ -55,6 +62,10 @@ int ParseFrameRate(const char* text, FrameRate* rate);
 // A positive decimal number of seconds ("2", "0.5", "155.25"), at most
 // kMaxCaptureSeconds and kMaxSecondsDecimals decimals. 0 or 1 as above.
 int ParseCaptureLength(const char* text, CaptureLength* length);
+
+// "WxH" in whole numbers (digits only, up to 9 each); the bounds are
+// CaptureOptionsProblem's to check. 0 or 1 as above.
+int ParseCaptureSize(const char* text, int32_t* width, int32_t* height);
 
 // A fade length: "0" (none) or a length as ParseCaptureLength takes it.
 int ParseFadeLength(const char* text, CaptureLength* length);
@@ -79,8 +90,10 @@ uint64_t CaptureSampleCount(const FrameRate& rate, uint64_t frames);
 // never longer than kMaxCaptureSeconds.
 CaptureLength DefaultCaptureLength(const FrameRate& rate);
 
-// Why a capture with these options cannot be made, or "" when it can: a rate
-// below one frame a second with no length given (one trip round the ring
+// Why a capture with these options cannot be made, or "" when it can: a frame
+// size smaller than the picture, larger than kMaxCaptureWidth x
+// kMaxCaptureHeight, or with an odd side for .mp4 (4:2:0 needs even ones); a
+// rate below one frame a second with no length given (one trip round the ring
 // would take days at such a rate), or more sound than a WAV file can hold.
 std::string CaptureOptionsProblem(const CaptureOptions& options);
 

@@ -32,6 +32,8 @@ struct CaptureJob {
     std::string wavName;  // for messages
     WavFile wav;
     VideoEncoder encoder;
+    int32_t frameWidth;   // --size, the show's 640x480 picture scaled into it
+    int32_t frameHeight;
     int signalsCaught;
     int targetOpen;
     uint64_t done;        // frames 0 .. done-1 are written everywhere
@@ -70,11 +72,11 @@ int PrepareCapture(CaptureJob* job) {
     if (StopSignal() != 0) return 0;
     if (FlushWav(&job->wav) != 0) return CantCreate(job->wavName, errno);
 
-    if (OpenOffscreenTarget(kCaptureWidth, kCaptureHeight) != 0) return 1;
+    if (OpenScaledOffscreenTarget(kCaptureWidth, kCaptureHeight, job->frameWidth, job->frameHeight) != 0) return 1;
     job->targetOpen = 1;
     if (options.videoPath != nullptr) {
         const VideoSettings settings = {job->ffmpeg.c_str(), job->out.video.fd, job->out.wav.fd, options.container,
-                                        options.rate,        kCaptureWidth,     kCaptureHeight};
+                                        options.rate,        job->frameWidth,   job->frameHeight};
         if (StartVideoEncoder(&job->encoder, &settings) != 0) {
             std::fprintf(stderr, "quenmar-intro: cannot start %s: %s\n", job->ffmpeg.c_str(), std::strerror(errno));
             return 1;
@@ -95,14 +97,16 @@ int DrawCapture(CaptureJob* job) {
         std::fprintf(stderr, "quenmar-intro: warning: some pictures did not load\n");
     }
 
-    const PipelineSettings pipeline = {options.directory, options.videoPath != nullptr ? &job->encoder : nullptr,
-                                       options.container, DefaultPngThreads(), kCaptureWidth, kCaptureHeight};
+    const PipelineSettings pipeline = {options.directory,   options.videoPath != nullptr ? &job->encoder : nullptr,
+                                       options.container,   DefaultPngThreads(),
+                                       job->frameWidth,     job->frameHeight,
+                                       kFramePipelineBudget};
     StartFramePipeline(&pipeline);
     CaptureProgress progress = {};
     StartProgress(&progress, stderr, job->frameCount,
                   static_cast<double>(options.rate.denominator) / static_cast<double>(options.rate.numerator));
     const uint64_t fadeFrames = FadeFrameCount(options, job->frameCount);
-    const size_t frameBytes = static_cast<size_t>(kCaptureWidth) * static_cast<size_t>(kCaptureHeight) * 4;
+    const size_t frameBytes = static_cast<size_t>(job->frameWidth) * static_cast<size_t>(job->frameHeight) * 4;
     for (uint64_t k = 0; k < job->frameCount && StopSignal() == 0; ++k) {
         uint8_t* frame = AcquireFrameBuffer();
         if (frame == nullptr) break;
@@ -248,6 +252,9 @@ int RunCapture(const CaptureOptions& options) {
     job.frameCount = CaptureFrameCount(options.rate, EffectiveCaptureLength(options));
     job.sampleCount = CaptureSampleCount(options.rate, job.frameCount);
     job.out = NoCaptureOutputs();
+    // Options made by hand in the process may leave the size out.
+    job.frameWidth = options.width > 0 ? options.width : kCaptureWidth;
+    job.frameHeight = options.height > 0 ? options.height : kCaptureHeight;
     job.encoder = {0, -1};
     int exitCode = PrepareCapture(&job);
     if (exitCode == 0 && StopSignal() == 0) exitCode = DrawCapture(&job);

@@ -193,17 +193,69 @@ void FramePath(char* out, size_t outSize, const char* directory, uint64_t index)
     std::snprintf(out, outSize, "%s/frame-%06llu.png", directory, static_cast<unsigned long long>(index));
 }
 
+namespace {
+
+size_t Budget(const PipelineSettings& settings) {
+    return settings.bufferBudget > 0 ? settings.bufferBudget : kFramePipelineBudget;
+}
+
+// The workers for these settings: the PNG encoders, fewer for a video alone,
+// and no more encoders than half the budget holds (at least one).
+int WorkerCount(const PipelineSettings& settings) {
+    const int threads = settings.pngThreads < 1 ? 1 : settings.pngThreads;
+    // A video alone needs only a few converters: its encoder is the slower side,
+    // and every worker adds two frames to the buffers.
+    int workers = settings.directory != nullptr || settings.video != nullptr ? threads : 0;
+    if (settings.directory == nullptr && workers > kVideoOnlyWorkers) workers = kVideoOnlyWorkers;
+    const size_t encoderBytes = PngEncoderBytes(settings);
+    if (encoderBytes > 0) {
+        const size_t fitting = Budget(settings) / 2 / encoderBytes;
+        if (static_cast<size_t>(workers) > fitting) workers = fitting > 1 ? static_cast<int>(fitting) : 1;
+    }
+    return workers;
+}
+
+}  // namespace
+
+size_t PngEncoderBytes(const PipelineSettings& settings) {
+    if (settings.directory == nullptr) return 0;
+    // The filtered frame (3 bytes a pixel and a filter byte a row), its
+    // compressed bound (a little more) and libdeflate's compressor.
+    const size_t pixels = static_cast<size_t>(settings.width) * static_cast<size_t>(settings.height);
+    return 6 * pixels + 2 * static_cast<size_t>(settings.height) + (size_t{1} << 20);
+}
+
+size_t FramePipelineSlotBytes(const PipelineSettings& settings) {
+    const size_t pixels = static_cast<size_t>(settings.width) * static_cast<size_t>(settings.height) * 4;
+    return pixels + (settings.video != nullptr ? VideoFrameBytes(settings) : 0);
+}
+
+int FramePipelineWorkers(const PipelineSettings& settings) { return WorkerCount(settings); }
+
+size_t FramePipelineSlots(const PipelineSettings& settings) {
+    const int workers = WorkerCount(settings);
+    const int writers = workers + (settings.video != nullptr ? 1 : 0);
+    const size_t wanted = static_cast<size_t>(writers) * 2 + 2;
+    const size_t slotBytes = FramePipelineSlotBytes(settings);
+    const size_t encoders = static_cast<size_t>(workers) * PngEncoderBytes(settings);
+    const size_t left = Budget(settings) > encoders ? Budget(settings) - encoders : 0;
+    const size_t fitting = slotBytes > 0 ? left / slotBytes : wanted;
+    const size_t slots = fitting < wanted ? fitting : wanted;
+    return slots < 2 ? 2 : slots;
+}
+
+size_t FramePipelineBytes(const PipelineSettings& settings) {
+    return FramePipelineSlots(settings) * FramePipelineSlotBytes(settings) +
+           static_cast<size_t>(WorkerCount(settings)) * PngEncoderBytes(settings);
+}
+
 int StartFramePipeline(const PipelineSettings* settings) {
     if (settings == nullptr) return 1;
     PipelineState& p = Pipeline();
     p.settings = *settings;
     if (p.settings.pngThreads < 1) p.settings.pngThreads = 1;
-    // A video alone needs only a few converters: its encoder is the slower side,
-    // and every worker adds two frames to the buffers.
-    int workers = settings->directory != nullptr || settings->video != nullptr ? p.settings.pngThreads : 0;
-    if (settings->directory == nullptr && workers > kVideoOnlyWorkers) workers = kVideoOnlyWorkers;
-    const int writers = workers + (settings->video != nullptr ? 1 : 0);
-    const size_t slotCount = static_cast<size_t>(writers) * 2 + 2;
+    const int workers = WorkerCount(p.settings);
+    const size_t slotCount = FramePipelineSlots(p.settings);
     const size_t bytes = static_cast<size_t>(settings->width) * static_cast<size_t>(settings->height) * 4;
     p.slots.clear();
     p.slots.resize(slotCount);

@@ -1,8 +1,19 @@
 // Carries captured frames from the drawing thread to their files: a fixed pool
-// of frame buffers (2 x (workers + 1) + 2 frames at most; 3 workers for a
-// video alone), worker threads that put frames in the video's layout and
-// write PNGs, and one thread that feeds the video encoder in frame order. The drawing thread never waits on disk or
-// on ffmpeg unless every buffer is in use.
+// of frame buffers, worker threads that put frames in the video's layout and
+// write PNGs, and one thread that feeds the video encoder in frame order. The
+// drawing thread never waits on disk or on ffmpeg unless every buffer is in use.
+//
+// What it holds follows a byte budget. The PNG encoders (one a worker, each
+// with a filtered and a compressed frame: 6 bytes a pixel) may take half of
+// it, but there is always one; the pool of frames gets the rest, up to the
+// 2 x writers + 2 frames the threads want (writers: the workers, at most 3 for
+// a video alone, and the video's feeder), and never fewer than 2, so that
+// drawing and writing still overlap. A pool frame is its RGBA pixels and, for
+// a video, its copy in the video's layout. On 15 cores (10 PNG threads), PNG
+// and .mkv: 640x480, 10 encoders and 24 frames, 88 MB; 1920x1080, 9 encoders
+// and 8 frames, 254 MB; 7680x4320, 1 encoder and 2 frames, 731 MB. That is the
+// most it ever holds: max(budget, 1 encoder + 2 frames), 731 MB at 7680x4320
+// with PNGs and .mkv (.mkv alone 531 MB, PNGs alone 466 MB, .mp4 alone 365 MB).
 #pragma once
 
 #include <cstddef>
@@ -17,13 +28,24 @@ struct PipelineSettings {
     int pngThreads;         // workers that convert frames for the video and write PNGs
     int32_t width;
     int32_t height;
+    size_t bufferBudget;    // bytes the pool of frames may take; 0: kFramePipelineBudget
 };
+
+constexpr size_t kFramePipelineBudget = size_t{256} << 20;
 
 enum PipelineFailure : int {
     kPipelineOk = 0,
     kPipelinePngFailed = 1,    // a PNG file could not be written
     kPipelineVideoFailed = 2,  // ffmpeg stopped taking frames
 };
+
+// How many workers and frames the pipeline has for these settings, what one
+// frame and one PNG encoder take, and the sum of it all (see above).
+int FramePipelineWorkers(const PipelineSettings& settings);
+size_t FramePipelineSlots(const PipelineSettings& settings);
+size_t FramePipelineSlotBytes(const PipelineSettings& settings);
+size_t PngEncoderBytes(const PipelineSettings& settings);
+size_t FramePipelineBytes(const PipelineSettings& settings);
 
 // 0, or 1 when the threads or buffers cannot be had.
 int StartFramePipeline(const PipelineSettings* settings);

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "capture/temporary_names.h"
+
 namespace {
 
 constexpr int kNameAttempts = 64;
@@ -56,17 +58,22 @@ int SplitPath(const std::string& path, std::string* directory, std::string* name
 }
 
 // A new file under a fresh name of ours in the folder: O_EXCL never takes a
-// name that exists, and O_NOFOLLOW never a link planted there.
+// name that exists, and O_NOFOLLOW never a link planted there. The name is
+// noted first, so that a second Ctrl-C removes it (temporary_names.h).
 int CreateNamedFile(OutputFile* file, mode_t mode) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::string name = FreshTemporaryName();
+        if (NoteTemporaryName(file->directoryFd, name.c_str()) != 0) return EMFILE;
         const int fd = openat(file->directoryFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        const int error = errno;
         if (fd >= 0) {
+            TemporaryNameMade(file->directoryFd, name.c_str());
             file->fd = fd;
             file->temporaryName = name;
             return 0;
         }
-        if (errno != EEXIST) return errno;
+        ForgetTemporaryName(file->directoryFd, name.c_str());
+        if (error != EEXIST) return error;
     }
     return EEXIST;
 }
@@ -110,14 +117,24 @@ int LinkUnnamedFile(const OutputFile& file, const std::string& name) {
 int GiveTemporaryName(OutputFile* file) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::string name = FreshTemporaryName();
+        if (NoteTemporaryName(file->directoryFd, name.c_str()) != 0) return EMFILE;
         const int error = LinkUnnamedFile(*file, name);
         if (error == 0) {
+            TemporaryNameMade(file->directoryFd, name.c_str());
             file->temporaryName = name;
             return 0;
         }
+        ForgetTemporaryName(file->directoryFd, name.c_str());
         if (error != EEXIST) return error;
     }
     return EEXIST;
+}
+
+// The file's temporary name is gone (renamed or removed): no longer noted.
+void DropTemporaryName(OutputFile* file) {
+    if (file->temporaryName.empty()) return;
+    ForgetTemporaryName(file->directoryFd, file->temporaryName.c_str());
+    file->temporaryName.clear();
 }
 
 }  // namespace
@@ -166,7 +183,7 @@ int CreateScratchFile(OutputFile* file, const std::string& directory) {
     if (error == 0 && !file->temporaryName.empty()) {
         // A named one loses its name at once; the descriptor keeps the file.
         unlinkat(file->directoryFd, file->temporaryName.c_str(), 0);
-        file->temporaryName.clear();
+        DropTemporaryName(file);
     }
     if (error != 0) DiscardOutputFile(file);
     return error;
@@ -193,7 +210,7 @@ int CommitOutputFile(OutputFile* file) {
                                    file->finalName.c_str()) != 0) {
             error = errno;
         }
-        if (error == 0) file->temporaryName.clear();
+        if (error == 0) DropTemporaryName(file);
         break;
     }
     if (error != 0) {
@@ -208,10 +225,13 @@ void DiscardOutputFile(OutputFile* file) {
     if (file == nullptr) return;
     if (!file->temporaryName.empty() && file->directoryFd >= 0) {
         unlinkat(file->directoryFd, file->temporaryName.c_str(), 0);
+        DropTemporaryName(file);
     }
     file->temporaryName.clear();
     CloseAll(file);
 }
+
+void RemoveTemporaryFileAt(int directoryFd, const char* name) { unlinkat(directoryFd, name, 0); }
 
 int RemoveLeftoverFiles(const std::string& directory) {
     const int directoryFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "capture/output_file.h"
+#include "capture/temporary_names.h"
 
 namespace {
 
@@ -158,14 +159,18 @@ int CreateNamedFile(OutputFile* file) {
         const std::string name = FreshTemporaryName();
         const std::wstring path = InDirectory(file->directoryFd, name);
         if (path.empty()) return ENOENT;
+        // Noted first, so that a second Ctrl-C removes it (temporary_names.h).
+        if (NoteTemporaryName(file->directoryFd, name.c_str()) != 0) return EMFILE;
         const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             const DWORD reason = GetLastError();
+            ForgetTemporaryName(file->directoryFd, name.c_str());
             if (reason == ERROR_FILE_EXISTS || reason == ERROR_ALREADY_EXISTS) continue;
             return ErrnoOf(reason);
         }
+        TemporaryNameMade(file->directoryFd, name.c_str());
         file->fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
         file->temporaryName = name;
         if (file->fd < 0) {
@@ -254,6 +259,7 @@ int CommitOutputFile(OutputFile* file) {
         // follows what it replaces.
         const DWORD flags = state == 1 ? MOVEFILE_REPLACE_EXISTING : 0;
         if (MoveFileExW(from.c_str(), to.c_str(), flags)) {
+            ForgetTemporaryName(file->directoryFd, file->temporaryName.c_str());
             file->temporaryName.clear();
             break;
         }
@@ -277,9 +283,16 @@ void DiscardOutputFile(OutputFile* file) {
         if (file->fd >= 0) _close(file->fd);
         file->fd = -1;
         if (!path.empty()) DeleteFileW(path.c_str());
+        ForgetTemporaryName(file->directoryFd, file->temporaryName.c_str());
     }
     file->temporaryName.clear();
     CloseAll(file);
+}
+
+// The console runs the stop handler on a thread of its own, where this may allocate.
+void RemoveTemporaryFileAt(int directoryFd, const char* name) {
+    const std::wstring path = InDirectory(directoryFd, name);
+    if (!path.empty()) DeleteFileW(path.c_str());
 }
 
 int RemoveLeftoverFiles(const std::string& directory) {

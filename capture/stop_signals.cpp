@@ -4,6 +4,8 @@
 
 #include <csignal>
 
+#include "capture/temporary_names.h"
+
 namespace {
 
 struct StopSignalState {
@@ -16,8 +18,11 @@ struct StopSignalState {
 volatile sig_atomic_t stopSignal = 0;
 StopSignalState signals = {};
 
+// The second signal ends the program by that signal, as if it were not
+// caught, but first removes the names of the files still being written.
 void NoteStopSignal(int signal) {
     if (stopSignal != 0) {
+        RemoveNotedTemporaryFiles();
         std::signal(signal, SIG_DFL);
         std::raise(signal);
         return;

@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include "capture/stop_signals.h"
+#include "capture/temporary_names.h"
 
 namespace {
 
@@ -27,8 +28,12 @@ BOOL WINAPI NoteStopEvent(DWORD event) {
     const int signal = SignalOf(event);
     if (signal == 0) return FALSE;
     int none = 0;
-    // A second request ends the program at once, as a second Ctrl-C does on Linux.
-    if (!stopSignal.compare_exchange_strong(none, signal)) ExitProcess(128 + static_cast<UINT>(signal));
+    // A second request ends the program at once, as a second Ctrl-C does on
+    // Linux, and leaves none of the files still being written.
+    if (!stopSignal.compare_exchange_strong(none, signal)) {
+        RemoveNotedTemporaryFiles();
+        ExitProcess(128 + static_cast<UINT>(signal));
+    }
     // A closed console ends the process when the handler returns: give the
     // capture the few seconds Windows allows to finish its files.
     if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) Sleep(4000);

@@ -7,6 +7,7 @@
 #include "app/display_settings.h"
 #include "platform/gl_attributes.h"
 #include "platform/offscreen_video.h"
+#include "platform/picture_scaling.h"
 #include "platform/show_picture.h"
 
 namespace {
@@ -14,6 +15,12 @@ namespace {
 struct OffscreenState {
     SDL_Window* window;
     SDL_GLContext context;
+    // The frame the picture is scaled into when its size differs; 0 otherwise.
+    unsigned frameFramebuffer;
+    unsigned frameColour;
+    int32_t frameWidth;
+    int32_t frameHeight;
+    PictureScaler scaler;
 };
 
 OffscreenState target = {};
@@ -32,7 +39,9 @@ int Fail(const char* what) {
 
 }  // namespace
 
-int OpenOffscreenTarget(int32_t width, int32_t height) {
+int OpenOffscreenTarget(int32_t width, int32_t height) { return OpenScaledOffscreenTarget(width, height, width, height); }
+
+int OpenScaledOffscreenTarget(int32_t width, int32_t height, int32_t frameWidth, int32_t frameHeight) {
     CloseOffscreenTarget();
     if (!videoStarted) {
         if (StartOffscreenVideo() != 0) return Fail("no video driver for the capture");
@@ -47,6 +56,16 @@ int OpenOffscreenTarget(int32_t width, int32_t height) {
     if (target.context == nullptr) return Fail("cannot create the capture's GL context");
     if (SDL_GL_MakeCurrent(target.window, target.context) != 0) return Fail("cannot use the capture's GL context");
     if (OpenShowPicture(width, height) != 0) return Fail("cannot draw off screen");
+    target.frameWidth = frameWidth;
+    target.frameHeight = frameHeight;
+    target.scaler.scaling = Scaling::kSharp;
+    if (frameWidth != width || frameHeight != height) {
+        if (MakeColourFramebuffer(frameWidth, frameHeight, &target.frameFramebuffer, &target.frameColour) != 0) {
+            SDL_SetError("no framebuffer of %dx%d", static_cast<int>(frameWidth), static_cast<int>(frameHeight));
+            return Fail("cannot make the capture's frame");
+        }
+        BindShowPicture();
+    }
     return 0;
 }
 
@@ -61,12 +80,23 @@ int UseOffscreenTarget() {
 
 void ReadOffscreenFrame(uint8_t* pixels) {
     if (target.context == nullptr) return;
-    ReadShowPicture(pixels);
+    if (target.frameFramebuffer == 0) {
+        ReadShowPicture(pixels);
+        return;
+    }
+    ScaleShowPicture(&target.scaler, target.frameFramebuffer, target.frameWidth, target.frameHeight);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, target.frameWidth, target.frameHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    BindShowPicture();
 }
 
 void CloseOffscreenTarget() {
     if (target.context != nullptr) {
         SDL_GL_MakeCurrent(target.window, target.context);
+        DropPictureScaler(&target.scaler);
+        const FramebufferCalls& gl = ShowPictureCalls();
+        if (target.frameFramebuffer != 0) gl.deleteFramebuffers(1, &target.frameFramebuffer);
+        if (target.frameColour != 0) gl.deleteRenderbuffers(1, &target.frameColour);
         CloseShowPicture();
         SDL_GL_MakeCurrent(target.window, nullptr);
         SDL_GL_DeleteContext(target.context);

@@ -20,6 +20,7 @@ test_packages=(
   # the Wayland window tests: weston nested in Xvfb, libdecor's title bars
   weston libdecor-0-plugin-1-cairo
   valgrind clang-14  # memcheck over the show and the fuzz targets
+  bindfs  # a FUSE folder, where files cannot start without a name (no O_TMPFILE)
 )
 
 for arg in "$@"; do

@@ -74,23 +74,37 @@ bool HasFfmpeg() {
     return code == 0;
 }
 
+struct TaggedSize {
+    const char* size;  // --size
+    int width, height;
+    YuvMatrix matrix;
+    const char* tag;   // ffprobe's name for the matrix, primaries and transfer
+};
+
+class CaptureVideoColour : public ::testing::TestWithParam<TaggedSize> {};
+
 // A decoded patch of the real show: the captured PNG's colours, converted by
-// the textbook BT.601 formula, against the planes ffmpeg decodes from the
-// .mp4 of the same run. The patch is the flat 16x16 block where BT.601 and
-// BT.709 differ most, so a wrong matrix cannot pass for the right one.
-TEST(CaptureVideoColour, DecodedPatchFollowsTheTaggedMatrix) {
+// the textbook formula of the tagged matrix, against the planes ffmpeg decodes
+// from the .mp4 of the same run. The patch is the flat 16x16 block where BT.601
+// and BT.709 differ most, so a wrong matrix cannot pass for the right one.
+TEST_P(CaptureVideoColour, DecodedPatchFollowsTheTaggedMatrix) {
     if (!HasFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+    const TaggedSize c = GetParam();
     TempDir tmp;
     const std::string video = tmp.path + "/show.mp4";
-    const ProgramRun run = RunIntro({"--capture", tmp.path + "/f", "--video", video, "--fps", "1", "--seconds", "40"});
+    const ProgramRun run = RunIntro(
+        {"--capture", tmp.path + "/f", "--video", video, "--fps", "1", "--seconds", "40", "--size", c.size});
     ASSERT_EQ(run.exitCode, 0) << run.errorText;
     const std::string tags = RunAndRead({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
-                                         "stream=color_range,color_space,color_primaries,color_transfer", "-of",
-                                         "default=nw=1", video});
+                                         "stream=width,height,color_range,color_space,color_primaries,color_transfer",
+                                         "-of", "default=nw=1", video});
+    const std::string tag = c.tag;
+    EXPECT_NE(tags.find("width=" + std::to_string(c.width) + "\n"), std::string::npos) << tags;
+    EXPECT_NE(tags.find("height=" + std::to_string(c.height) + "\n"), std::string::npos) << tags;
     EXPECT_NE(tags.find("color_range=tv"), std::string::npos) << tags;
-    EXPECT_NE(tags.find("color_space=smpte170m"), std::string::npos) << tags;
-    EXPECT_NE(tags.find("color_primaries=smpte170m"), std::string::npos) << tags;
-    EXPECT_NE(tags.find("color_transfer=smpte170m"), std::string::npos) << tags;
+    EXPECT_NE(tags.find("color_space=" + tag + "\n"), std::string::npos) << tags;
+    EXPECT_NE(tags.find("color_primaries=" + tag + "\n"), std::string::npos) << tags;
+    EXPECT_NE(tags.find("color_transfer=" + tag + "\n"), std::string::npos) << tags;
 
     const int last = 39;
     PngImage png;
@@ -100,12 +114,15 @@ TEST(CaptureVideoColour, DecodedPatchFollowsTheTaggedMatrix) {
                                         "-pix_fmt", "yuv420p", "-"});
     const int w = png.width;
     const int h = png.height;
+    ASSERT_EQ(w, c.width);
+    ASSERT_EQ(h, c.height);
     ASSERT_EQ(raw.size(), static_cast<size_t>(w * h * 3 / 2));
 
     int bestX = -1;
     int bestY = -1;
     double bestGap = 0;
-    Ycc best601 = {};
+    Ycc bestTagged = {};
+    const YuvMatrix other = c.matrix == YuvMatrix::kBt709 ? YuvMatrix::kBt601 : YuvMatrix::kBt709;
     for (int by = 0; by + 16 <= h; by += 16) {
         for (int bx = 0; bx + 16 <= w; bx += 16) {
             double sum[3] = {0, 0, 0};
@@ -122,14 +139,14 @@ TEST(CaptureVideoColour, DecodedPatchFollowsTheTaggedMatrix) {
             bool flat = true;
             for (int k = 0; k < 3; ++k) flat = flat && sq[k] / 256 - (sum[k] / 256) * (sum[k] / 256) < 4.0;
             if (!flat) continue;
-            const Ycc a = Expected(sum[0] / 256, sum[1] / 256, sum[2] / 256, YuvMatrix::kBt601);
-            const Ycc b = Expected(sum[0] / 256, sum[1] / 256, sum[2] / 256, YuvMatrix::kBt709);
+            const Ycc a = Expected(sum[0] / 256, sum[1] / 256, sum[2] / 256, c.matrix);
+            const Ycc b = Expected(sum[0] / 256, sum[1] / 256, sum[2] / 256, other);
             const double gap = std::fabs(a.y - b.y) + std::fabs(a.cb - b.cb) + std::fabs(a.cr - b.cr);
             if (gap > bestGap) {
                 bestGap = gap;
                 bestX = bx;
                 bestY = by;
-                best601 = a;
+                bestTagged = a;
             }
         }
     }
@@ -151,9 +168,18 @@ TEST(CaptureVideoColour, DecodedPatchFollowsTheTaggedMatrix) {
     y /= 256;
     cb /= 64;
     cr /= 64;
-    const double error = std::fabs(y - best601.y) + std::fabs(cb - best601.cb) + std::fabs(cr - best601.cr);
+    const double error = std::fabs(y - bestTagged.y) + std::fabs(cb - bestTagged.cb) + std::fabs(cr - bestTagged.cr);
     EXPECT_LT(error, bestGap / 3) << "patch at " << bestX << "," << bestY << ": decoded " << y << " " << cb << " "
-                                  << cr << ", BT.601 says " << best601.y << " " << best601.cb << " " << best601.cr;
+                                  << cr << ", the tagged matrix says " << bestTagged.y << " " << bestTagged.cb << " "
+                                  << bestTagged.cr;
 }
+
+// 640x480 is BT.601; --size 1920x1080 has 720 rows or more and so is BT.709.
+INSTANTIATE_TEST_SUITE_P(Sizes, CaptureVideoColour,
+                         ::testing::Values(TaggedSize{"640x480", 640, 480, YuvMatrix::kBt601, "smpte170m"},
+                                           TaggedSize{"1920x1080", 1920, 1080, YuvMatrix::kBt709, "bt709"}),
+                         [](const ::testing::TestParamInfo<TaggedSize>& param) {
+                             return "Size" + std::string(param.param.size);
+                         });
 
 }  // namespace

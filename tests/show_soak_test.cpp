@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -37,6 +38,7 @@ constexpr uint32_t kStartTick = 0u - static_cast<uint32_t>(kSoakMs / 2);
 // 10 000 ms hold is over on the 20th frame of 500 ms after the shape is reached.
 constexpr int kMorphFrames = 180;
 constexpr int kHoldFrames = 20;
+constexpr uint64_t kWindowMs = 2ull * 3600 * 1000;
 
 // Bytes the program holds on the heap: the allocator's own count, or the
 // sanitizer's when it has replaced the allocator. Blocks glibc maps on their
@@ -82,7 +84,9 @@ TEST_F(ShowSoakTest, TwoDaysKeepTheRingTheStepsThePulseAndTheHeapAsTheyWere) {
     int falling = 0;
     float lowest = 1.0f, highest = -1.0f;
     size_t heapAfterFirstTrip = 0, heapHighestFirstDay = 0, heapHighestSecondDay = 0;
-    size_t heapAtMiddle = 0, heapAtLastTrip = 0;
+    // The lowest figure over two hours of trips: a block another thread holds
+    // for a moment (Mesa's shader cache writer) is gone again, a leak is not.
+    size_t heapNearMiddle = SIZE_MAX, heapNearEnd = SIZE_MAX;
     long badMorphs = 0, badHolds = 0, badOrder = 0, outOfRange = 0;
 
     while (elapsed < kSoakMs) {
@@ -113,8 +117,9 @@ TEST_F(ShowSoakTest, TwoDaysKeepTheRingTheStepsThePulseAndTheHeapAsTheyWere) {
                 if (morphs == kShapeRingSize) heapAfterFirstTrip = heap;
                 size_t& dayHighest = elapsed < kSoakMs / 2 ? heapHighestFirstDay : heapHighestSecondDay;
                 dayHighest = std::max(dayHighest, heap);
-                if (heapAtMiddle == 0 && elapsed >= kSoakMs / 2) heapAtMiddle = heap;
-                heapAtLastTrip = heap;
+                if (elapsed >= kSoakMs / 2 && elapsed < kSoakMs / 2 + kWindowMs)
+                    heapNearMiddle = std::min(heapNearMiddle, heap);
+                if (elapsed >= kSoakMs - kWindowMs) heapNearEnd = std::min(heapNearEnd, heap);
             }
         }
 
@@ -134,10 +139,10 @@ TEST_F(ShowSoakTest, TwoDaysKeepTheRingTheStepsThePulseAndTheHeapAsTheyWere) {
     }
     const long trips = morphs / kShapeRingSize;
     std::printf("soak: %.1f h of show time in %ld frames of %u ms; %ld morphs, %ld trips round the ring; "
-                "pulse %.6f..%.6f, %d turns; heap %zu bytes after the first trip, %zu after 24 h, %zu after the last; "
+                "pulse %.6f..%.6f, %d turns; heap %zu bytes after the first trip, %zu at least in hours 24-26, %zu in the last two; "
                 "highest %zu on the first day, %zu on the second\n",
                 static_cast<double>(elapsed) / 3.6e6, frame, kFrameMs, morphs, trips, static_cast<double>(lowest),
-                static_cast<double>(highest), turns, heapAfterFirstTrip, heapAtMiddle, heapAtLastTrip, heapHighestFirstDay,
+                static_cast<double>(highest), turns, heapAfterFirstTrip, heapNearMiddle, heapNearEnd, heapHighestFirstDay,
                 heapHighestSecondDay);
 
     EXPECT_EQ(badOrder, 0) << "ring steps out of order";
@@ -152,7 +157,7 @@ TEST_F(ShowSoakTest, TwoDaysKeepTheRingTheStepsThePulseAndTheHeapAsTheyWere) {
     // The GL driver keeps pools that grow and shrink by whole blocks; what the
     // show itself leaked would add up trip after trip.
     EXPECT_LE(heapHighestSecondDay, heapHighestFirstDay) << "the heap grew on the second day";
-    EXPECT_LE(heapAtLastTrip, heapAtMiddle + 4096) << "the heap grew over the second day";
+    EXPECT_LE(heapNearEnd, heapNearMiddle + 4096) << "the heap grew over the second day";
 }
 
 }  // namespace
