@@ -12,18 +12,25 @@
 #include "app/main_loop.h"
 #include "app/view.h"
 #include "assets/music.h"
+#include "assets/asset_preparation.h"
 #include "capture/capture_run.h"
 #include "capture/capture_worker.h"
 #include "capture/worker_process.h"
+#include "platform/console_stop.h"
 #include "platform/parent_console.h"
 
 namespace {
 
 int RunShow(int fullscreen, const DisplayOptions& options, int mute) {
+    // The pictures decode and the module opens while the display does; the
+    // loader takes each where it used to make it, and every way out below
+    // waits for the thread.
+    StartAssetPreparation();
     ChooseDisplayOptions(options);
     const int code = OpenDisplay(HandleWindowEvent, kWindowTitle, kDisplaySettings.width, kDisplaySettings.height,
                                  kDisplaySettings.colourBits, fullscreen);
     if (code != 0) {
+        DiscardPreparedAssets();
         // Without a desktop the box cannot be seen, so the text goes to stderr
         // too, with the cause and what to do.
         PrintStartupError(code);
@@ -32,10 +39,13 @@ int RunShow(int fullscreen, const DisplayOptions& options, int mute) {
         SDL_Quit();
         return 1;
     }
+    CatchConsoleStops();  // Ctrl-C in the console closes like the close box
     if (!mute) InitMusic();  // silence when no device opens
     SetupView(kDisplaySettings.width, kDisplaySettings.height);
     InitGraphics();  // the loop runs even when loading failed
+    DiscardPreparedAssets();  // what a failed picture left untaken
     const int exitCode = RunMainLoop();
+    ReleaseConsoleStops();
     SDL_Quit();
     return exitCode;
 }

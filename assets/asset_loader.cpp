@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "assets/asset_preparation.h"
 #include "assets/music.h"
 #include "assets/picture.h"
 #include "assets/resource_table.h"
@@ -11,18 +12,22 @@ ShowAssets assets = {};
 
 namespace {
 
-constexpr int kBackgroundPicture = 103;
-constexpr int kGlyphSheetPicture = 104;
-constexpr int kCreditsLogoPicture = 105;
-constexpr int kGlowPicture = 106;
-constexpr int kSceneLogoPicture = 107;
+// LoadPicture and, when it succeeds, ConvertToRGB (whose result nothing
+// needs): done while the display opened when start-up prepared it, else here.
+// 0, or 1 when the picture failed.
+int LoadRGBPicture(int id, PixelImage* image) {
+    int loaded = 0;
+    if (TakePreparedPicture(id, image, &loaded) == 0) return loaded != 0 ? 0 : 1;
+    if (LoadPicture(id, image) == nullptr) return 1;
+    ConvertToRGB(image);
+    return 0;
+}
 
 // The picture lives on only as a texture: its RGB block goes as soon as the
 // texture exists. Leaves the new texture bound.
 int LoadTexture(int id, uint32_t* texture) {
     PixelImage image = {0, 0, nullptr, 0};
-    if (LoadPicture(id, &image) == nullptr) return 1;
-    ConvertToRGB(&image);
+    if (LoadRGBPicture(id, &image) != 0) return 1;
     *texture = CreateTexture(&image);
     std::free(image.pixels);
     image.pixels = nullptr;
@@ -42,13 +47,17 @@ int LoadAssets() {
     if (LoadTexture(kGlowPicture, &assets.particleTexture) != 0) return 1;
     if (LoadTexture(kBackgroundPicture, &assets.backgroundTexture) != 0) return 1;
 
-    if (LoadPicture(kCreditsLogoPicture, &assets.creditsLogo) == nullptr) return 1;
-    ConvertToRGB(&assets.creditsLogo);
+    if (LoadRGBPicture(kCreditsLogoPicture, &assets.creditsLogo) != 0) return 1;
     CreateBitmapTexture(&assets.creditsLogo);
-    if (LoadPicture(kSceneLogoPicture, &assets.sceneLogo) == nullptr) return 1;
-    ConvertToRGB(&assets.sceneLogo);
+    if (LoadRGBPicture(kSceneLogoPicture, &assets.sceneLogo) != 0) return 1;
     CreateBitmapTexture(&assets.sceneLogo);
 
+    // Copied and opened while the display opened when start-up prepared it, else here.
+    MusicRenderer* prepared = nullptr;
+    if (TakePreparedMusic(&assets.musicBlock, &prepared) == 0) {
+        PlayPreparedMusic(&assets.musicBlock, prepared);
+        return 0;
+    }
     LoadResourceBlock(&assets.musicBlock, kMusicModule, kResourceTypeRCDATA);
     PlayMusic(&assets.musicBlock);
     return 0;

@@ -8,6 +8,16 @@
 #include "assets/resource_block.h"
 #include "render/font.h"
 
+// The built-in pictures, in the order the loader makes them: the glyph sheet,
+// the glow, the background, the credits logo and the scene logo.
+inline constexpr int kGlyphSheetPicture = 104;
+inline constexpr int kGlowPicture = 106;
+inline constexpr int kBackgroundPicture = 103;
+inline constexpr int kCreditsLogoPicture = 105;
+inline constexpr int kSceneLogoPicture = 107;
+inline constexpr int kShowPictures[] = {kGlyphSheetPicture, kGlowPicture, kBackgroundPicture, kCreditsLogoPicture,
+                                        kSceneLogoPicture};
+
 // The built-in resource that holds the music module.
 inline constexpr int kMusicModule = 108;
 

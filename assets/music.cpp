@@ -11,9 +11,17 @@
 
 namespace {
 
-constexpr int kOutputRate = 44100;
 constexpr int kOutputChannels = 2;
-constexpr Uint16 kDeviceFrames = 1024;  // about 23 ms a buffer
+// The music is heard from the first buffer the device asks for after the
+// module was handed over, so a buffer is also how late it may start behind
+// the show's first frame: 512 frames, about 12 ms. The page keeps 1024 (about
+// 23 ms): its audio runs on the browser's main thread beside the drawing,
+// where smaller buffers break up.
+#if defined(__EMSCRIPTEN__)
+constexpr Uint16 kDeviceFrames = 1024;
+#else
+constexpr Uint16 kDeviceFrames = 512;
+#endif
 constexpr int kBytesPerFrame = kOutputChannels * static_cast<int>(sizeof(int16_t));
 
 struct MusicState {
@@ -66,7 +74,7 @@ int InitMusic() {
     music.holdsAudioSubsystem = 1;
 
     SDL_AudioSpec wanted = {};
-    wanted.freq = kOutputRate;
+    wanted.freq = kMusicOutputRate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = static_cast<Uint8>(kOutputChannels);
     wanted.samples = kDeviceFrames;
@@ -85,9 +93,20 @@ int InitMusic() {
 int PlayMusic(const ResourceBlock* block) {
     if (block == nullptr || block->data == nullptr || block->size == 0) return 1;
     ReleaseCurrentMusic();
-    MusicRenderer* next = OpenMusicRenderer(block->data, block->size, kOutputRate);
+    MusicRenderer* next = OpenMusicRenderer(block->data, block->size, kMusicOutputRate);
     if (next == nullptr) return 1;
     SwapCurrentMusic(next, MusicSource{block->data, block->size});
+    return 0;
+}
+
+int PlayPreparedMusic(const ResourceBlock* block, MusicRenderer* renderer) {
+    if (block == nullptr || block->data == nullptr || block->size == 0) {
+        CloseMusicRenderer(renderer);
+        return 1;
+    }
+    ReleaseCurrentMusic();
+    if (renderer == nullptr) return 1;
+    SwapCurrentMusic(renderer, MusicSource{block->data, block->size});
     return 0;
 }
 

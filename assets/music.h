@@ -6,11 +6,21 @@
 
 #include "assets/resource_block.h"
 
+struct MusicRenderer;
+
+// The device's rate, and the rate the module is rendered at.
+inline constexpr int32_t kMusicOutputRate = 44100;
+
 // 0 when the audio output runs; 1 when the audio subsystem or device cannot be opened.
 int InitMusic();
 
 // 0 when the module was loaded and started; 1 for an empty block or a refused module.
 int PlayMusic(const ResourceBlock* block);
+
+// PlayMusic with the player already opened from the block's bytes at
+// kMusicOutputRate (null when it refused them); the player is the music's
+// from here on, whatever the result.
+int PlayPreparedMusic(const ResourceBlock* block, MusicRenderer* renderer);
 
 // Releases the module and the audio device; safe whatever state music is in.
 void ShutdownMusic();

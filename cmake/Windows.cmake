@@ -11,6 +11,8 @@ set(quenmar_windows_forms
   platform/window_class         # SDL_RegisterApp with our class name instead of X11/Wayland's class
   platform/offscreen_video      # SDL's windows driver (hidden window, WGL) instead of the offscreen one
   platform/parent_console       # AttachConsole for a GUI program's --help and errors
+  platform/console_stop         # the show's console control handler (Ctrl-C, Ctrl-Break, a closed console)
+  platform/startup_error_box    # the error box closed from the console's handler instead of a child process
   capture/usable_cores          # GetProcessAffinityMask instead of sched_getaffinity
   capture/folder_files          # FindFirstFileW/DeleteFileW instead of readdir/fstatat/unlinkat
   capture/worker_process        # none yet: the capture draws in its own process

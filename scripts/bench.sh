@@ -164,14 +164,15 @@ fi
 
 # 3. Start-up: exec to the first presented frame, against a bare SDL + GL program.
 echo "start-up..." >&2
+startup_load=$(cut -d' ' -f1 /proc/loadavg)
 startup=$("$b/quenmar_process_bench" startup "$intro_bin" "$b/quenmar_bare_present" \
   "$b/libquenmar_first_frame_stamp.so" 15 || true)
 if [ -n "$startup" ]; then
   read -r _ _ intro_ms _ bare_ms <<<"$startup"
-  row "3. start-up to first frame / bare program" "$(calc %.3f "$intro_ms / $bare_ms")" "<= 1.2" \
-    "$(met "$intro_ms / $bare_ms <= 1.2") (median of 15: $intro_ms ms vs $bare_ms ms)"
+  row "3. start-up to first frame / bare program" "$(calc %.3f "$intro_ms / $bare_ms")" "<= 1.15" \
+    "$(met "$intro_ms / $bare_ms <= 1.15") (median of 15: $intro_ms ms vs $bare_ms ms, load $startup_load)"
 else
-  row "3. start-up to first frame / bare program" "n/a" "<= 1.2" "failed: see above"
+  row "3. start-up to first frame / bare program" "n/a" "<= 1.15" "failed: see above"
 fi
 
 # 4. Memory over a day of show time on the manual clock.

@@ -6,6 +6,8 @@
 #   - the cross-built ffmpeg.exe with the capture's own encoder arguments;
 #   - quenmar-intro.exe --help, a bad option (64) and the windowed show with a
 #     screenshot (logo and first credits page), ended by Esc with 0;
+#   - the windowed show, a capture and the start-up error box ended by Ctrl-C
+#     in the console they were started from;
 #   - a 500-frame capture (three segments, drawn by workers) compared with the Linux build's (QUENMAR_LINUX_EXE,
 #     default build/quenmar-intro, else a build of its own), and --video into
 #     .mkv through the cross-built ffmpeg.exe.
@@ -72,7 +74,8 @@ imports_are_system_dlls() {
   done
   return "$bad"
 }
-for program in "$build_dir"/quenmar-intro.exe "$build_dir"/tests/windows/quenmar_tests.exe "$build_dir"/test-tools/ffmpeg.exe; do
+for program in "$build_dir"/quenmar-intro.exe "$build_dir"/tests/windows/quenmar_tests.exe \
+  "$build_dir"/tests/windows/console_stop_check.exe "$build_dir"/test-tools/ffmpeg.exe; do
   if [ -e "$program" ]; then check "imports-$(basename "$program" .exe)" 0 imports_are_system_dlls "$program"; fi
 done
 
@@ -119,7 +122,8 @@ check ffmpeg-exe-ffv1-flac-matroska 0 ffmpeg_same_frames
 exe="$build_dir/quenmar-intro.exe"
 if [ -e "$exe" ]; then
   # The usage text and the error line must arrive, not only the exit codes.
-  help_prints_usage() { wine "$exe" --help | tee /dev/stderr | grep -q '^Usage: quenmar-intro'; }
+  # grep reads to the end (no -q), so that tee never writes into a closed pipe (141).
+  help_prints_usage() { wine "$exe" --help | tee /dev/stderr | grep '^Usage: quenmar-intro' >/dev/null; }
   bad_option_says_why() {
     local status=0
     wine "$exe" --no-such-option 2>"$work/bad-option.err" || status=$?
@@ -145,6 +149,49 @@ if [ -e "$exe" ]; then
   status=0; wait "$show_pid" || status=$?
   if [ "$status" = 0 ]; then echo "test-windows: ok    windowed (screenshot $work/out/windowed.png)"; passes=$((passes + 1))
   else echo "test-windows: FAIL  windowed (status $status)"; failures=$((failures + 1)); fi
+
+  # --- Ctrl-C in the console the show was started from -----------------------------
+  # console_stop_check.exe runs in a wine console of its own, starts the show in
+  # it, finds its window by class and title, and sends the event to the whole
+  # console, with the show active and with another window in front: the show
+  # must close as by its close box (exit 0, the window gone). Wine cannot send
+  # Ctrl-Break (GenerateConsoleCtrlEvent fails), which the check reports as 77.
+  console_stop() {  # console_stop c|break active|inactive, or c|break capture WINDOWS-DIR
+    local status=0 log="$work/out/console-$1-$2.txt"
+    timeout 120 wineconsole "$build_dir/tests/windows/console_stop_check.exe" "$(winepath -w "$exe")" \
+      "$(winepath -w "$log")" "$@" </dev/null || status=$?
+    cat "$log" 2>/dev/null || true
+    return "$status"
+  }
+  check console-ctrl-c-active 0 console_stop c active
+  check console-ctrl-c-inactive 0 console_stop c inactive
+  # A capture stopped by Ctrl-C: 130, every frame it wrote whole, and a WAV as
+  # long as those frames (8820 samples per frame at 5 fps).
+  capture_stopped_by_ctrl_c() {
+    console_stop c capture "$(winepath -w "$work/stopped-capture")" || return 1
+    python3 - "$work/stopped-capture" <<'PYSTOP'
+import os, subprocess, sys, wave
+folder = sys.argv[1]
+frames = sorted(n for n in os.listdir(folder) if n.startswith("frame-") and n.endswith(".png"))
+with wave.open(os.path.join(folder, "audio.wav")) as w:
+    samples = w.getnframes()
+print(f"stopped after {len(frames)} frames, WAV {samples} samples, files: {sorted(os.listdir(folder))[-3:]}")
+if len(frames) < 10 or samples != len(frames) * 8820:
+    sys.exit("the WAV does not match the frames")
+subprocess.run(["ffmpeg", "-v", "error", "-i", os.path.join(folder, "frame-%06d.png"), "-f", "null", "-"], check=True)
+PYSTOP
+  }
+  check console-ctrl-c-capture 0 capture_stopped_by_ctrl_c
+  # The start-up error box (--display 9 does not exist) taken down by Ctrl-C:
+  # the program ends as after its OK button, with 1.
+  check console-ctrl-c-error-box 0 console_stop c box
+  status=0; console_stop break active >"$work/out/console-ctrl-break.log" 2>&1 || status=$?
+  case "$status" in
+    0) echo "test-windows: ok    console-ctrl-break"; passes=$((passes + 1)) ;;
+    77) echo "test-windows: skip  console-ctrl-break (wine cannot send Ctrl-Break)" ;;
+    *) echo "test-windows: FAIL  console-ctrl-break (status $status)"; cat "$work/out/console-ctrl-break.log"
+       failures=$((failures + 1)) ;;
+  esac
 
   # --- a capture against the Linux build's --------------------------------------------
   # The same capture (200 frames, up to the particle scene) from both builds.

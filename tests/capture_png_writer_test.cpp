@@ -2,8 +2,6 @@
 // drawn, whatever the layout the frame lies in.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -32,9 +30,9 @@ TEST_P(CapturePngWriter, LibpngReadsBackEveryPixel) {
     for (size_t i = 0; i < pixels.size(); ++i) {
         pixels[i] = i < pixels.size() / 2 ? static_cast<uint8_t>(random()) : static_cast<uint8_t>((i / 97) & 0xF0);
     }
-    char dirTemplate[] = "/tmp/quenmar-png-XXXXXX";
-    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-    const std::string path = std::string(dirTemplate) + "/frame.png";
+    TempDir tmp;
+    ASSERT_FALSE(tmp.path.empty());
+    const std::string path = tmp.path + "/frame.png";
     PngEncoder encoder = {};
     ASSERT_EQ(OpenPngEncoder(&encoder), 0);
     const FrameLayout layout = {c.width, c.height, c.bytesPerPixel, c.bottomRowFirst};
@@ -62,8 +60,6 @@ TEST_P(CapturePngWriter, LibpngReadsBackEveryPixel) {
         }
     }
     EXPECT_EQ(wrong, 0u);
-    unlink(path.c_str());
-    rmdir(dirTemplate);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, CapturePngWriter,

@@ -1,7 +1,6 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <array>
 #include <cmath>
@@ -11,6 +10,7 @@
 #include "particles/point_set.h"
 #include "support/gl_feedback.h"
 #include "support/gl_test_context.h"
+#include "support/heap_in_use.h"
 #include "support/pixels.h"
 #include "timeline/tick_source.h"
 
@@ -401,17 +401,17 @@ TEST_F(MorphTest, MorphAfterMorphOnOneRecordKeepsMemoryFlat) {
     target = MakeSet(287, 1);
     morph.stepCount = 180;
     ASSERT_EQ(StartMorph(&morph, &source, &target), 0);
-    const size_t before = mallinfo2().uordblks;
+    const size_t before = HeapBytesInUse();
     if (before == 0) GTEST_SKIP() << "this allocator does not report its use";
     for (int round = 0; round < 200; ++round) {
         ASSERT_EQ(StartMorph(&morph, round % 2 == 0 ? &target : &source, round % 2 == 0 ? &source : &target), 0);
     }
-    const size_t after = mallinfo2().uordblks;
+    const size_t after = HeapBytesInUse();
     // One morph holds two blocks of 290 points (6960 bytes); 200 leaked pairs
     // would be well over a megabyte.
     EXPECT_LT(after, before + 4096);
     FreeMorph(&morph);
-    EXPECT_LT(mallinfo2().uordblks, before);
+    EXPECT_LT(HeapBytesInUse(), before);
 }
 
 }  // namespace

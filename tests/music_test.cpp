@@ -1,7 +1,6 @@
 // The live player: which module it holds, how it lets go of it, and what the
 // audio device receives, with SDL's dummy, disk and missing drivers.
 #include <gtest/gtest.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +16,8 @@
 #include "assets/music.h"
 #include "assets/music_renderer.h"
 #include "assets/resource_table.h"
+#include "support/heap_in_use.h"
+#include "support/test_environment.h"
 
 namespace {
 
@@ -45,9 +46,9 @@ public:
     }
     ~SavedVariable() {
         if (had_) {
-            setenv(name_, value_.c_str(), 1);
+            SetVariable(name_, value_.c_str(), 1);
         } else {
-            unsetenv(name_);
+            UnsetVariable(name_);
         }
     }
 
@@ -57,13 +58,13 @@ private:
     std::string value_;
 };
 
-size_t HeapInUse() { return mallinfo2().uordblks; }
+size_t HeapInUse() { return HeapBytesInUse(); }
 
 class MusicTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ShutdownMusic();
-        setenv("SDL_AUDIODRIVER", "dummy", 1);  // a device that always opens and plays nowhere
+        SetVariable("SDL_AUDIODRIVER", "dummy", 1);  // a device that always opens and plays nowhere
         ASSERT_NE(ShowModule(), nullptr);
     }
     void TearDown() override { ShutdownMusic(); }
@@ -157,7 +158,7 @@ TEST_F(MusicTest, ShutdownIsSafeInEveryState) {
 }
 
 TEST_F(MusicTest, WithoutAnAudioDeviceTheModuleStillLoads) {
-    setenv("SDL_AUDIODRIVER", "no-such-audio-driver", 1);
+    SetVariable("SDL_AUDIODRIVER", "no-such-audio-driver", 1);
     EXPECT_EQ(InitMusic(), 1);
     EXPECT_EQ(IsMusicDeviceOpen(), 0);
     const EmbeddedResource* module = ShowModule();
@@ -173,8 +174,8 @@ TEST_F(MusicTest, TheDeviceReceivesTheModuleFromItsFirstSample) {
                                       ("quenmar-music-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::filesystem::path file = dir / "out.raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    SetVariable("SDL_AUDIODRIVER", "disk", 1);
+    SetVariable("SDL_DISKAUDIOFILE", file.string().c_str(), 1);
 
     const EmbeddedResource* module = ShowModule();
     OwnedBlock copy(module->data, module->size);
@@ -190,6 +191,7 @@ TEST_F(MusicTest, TheDeviceReceivesTheModuleFromItsFirstSample) {
 
     std::ifstream in(file, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();  // Windows removes no file that is still open
     std::filesystem::remove_all(dir);
     ASSERT_GE(bytes.size(), kBytesPerSecond);
     std::vector<int16_t> written(bytes.size() / 2);

@@ -4,7 +4,6 @@
 // range, and the heap must not grow.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +16,10 @@
 #include "particles/morph.h"
 #include "support/cheap_frames.h"
 #include "support/gl_test_context.h"
+#include "support/heap_in_use.h"
 #include "support/sixty_fps.h"
 #include "support/show_observer.h"
+#include "support/test_environment.h"
 #include "timeline/particle_scene.h"
 #include "timeline/sequencer.h"
 
@@ -41,16 +42,12 @@ constexpr int kHoldFrames = 20;
 constexpr uint64_t kWindowMs = 2ull * 3600 * 1000;
 
 // Bytes the program holds on the heap: the allocator's own count, or the
-// sanitizer's when it has replaced the allocator. Blocks glibc maps on their
-// own count too: its mmap threshold rises as such blocks are freed, so the same
-// block can move from a mapping into the arena, which alone would look like
-// growth.
+// sanitizer's when it has replaced the allocator.
 size_t HeapInUse() {
 #if defined(__SANITIZE_ADDRESS__)
     return __sanitizer_get_current_allocated_bytes();
 #else
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    return HeapBytesInUse();
 #endif
 }
 
@@ -59,7 +56,7 @@ protected:
     void SetUp() override {
         // One rasteriser thread, when this test makes the process's first
         // context: the tiny frames then cost no hand-over between threads.
-        setenv("LP_NUM_THREADS", "0", 0);
+        SetVariable("LP_NUM_THREADS", "0", 0);
         GlTest::SetUp();
         ASSERT_EQ(StartShowAt(kStartTick), 0);
         DrawEightPixelFrames();

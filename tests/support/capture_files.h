@@ -66,4 +66,6 @@ WavInfo ReadWavInfo(const std::string& path);
 // Names in a directory, sorted.
 std::vector<std::string> ListDirectory(const std::string& path);
 bool FilesEqual(const std::string& a, const std::string& b);
+// The file's bytes; empty when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
 std::string FramePathIn(const std::string& dir, int index);

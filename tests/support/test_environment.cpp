@@ -3,18 +3,30 @@
 // and Mesa's software rasteriser, unless the environment already chooses.
 // (A list of variables in CTest's ENVIRONMENT does not survive the discovery of
 // the test names: only the first one would arrive.)
+#include "support/test_environment.h"
+
 #include <cstdlib>
 
-namespace {
-
-void SetUnlessSet(const char* name, const char* value) {
-    if (std::getenv(name) != nullptr) return;
+void SetVariable(const char* name, const char* value, int overwrite) {
+    if (!overwrite && std::getenv(name) != nullptr) return;
 #if defined(_WIN32)
     _putenv_s(name, value);
 #else
-    setenv(name, value, 0);
+    setenv(name, value, 1);
 #endif
 }
+
+void UnsetVariable(const char* name) {
+#if defined(_WIN32)
+    _putenv_s(name, "");
+#else
+    unsetenv(name);
+#endif
+}
+
+namespace {
+
+void SetUnlessSet(const char* name, const char* value) { SetVariable(name, value, 0); }
 
 const bool environmentSet = [] {
 #if !defined(_WIN32)
