@@ -201,6 +201,7 @@ build_libpng1.6() {
 build_libopenmpt() {
   local defines=""
   patch -d src -p1 <"$root/cmake/windows/libopenmpt-xm-only.patch"
+  patch -d src -p1 <"$root/cmake/windows/libopenmpt-resampler-on-heap.patch"
   if [ "$openmpt_formats" = xm ]; then defines="-DQUENMAR_XM_ONLY"; fi
   mkdir -p build
   local prefix="$PWD/prefix"
