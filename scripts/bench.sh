@@ -242,5 +242,16 @@ else
   row "8. web page, gzip / 1 MB" "n/a" "<= 1" "not built: bash scripts/build-web.sh"
 fi
 
+# 9. The Windows program as it ships: build-windows/'s stripped, static .exe
+# against 4 MB. Built by scripts/build-windows.sh, not here.
+exe=build-windows/quenmar-intro.exe
+if [ -f "$exe" ]; then
+  exe_bytes=$(stat -c %s "$exe")
+  row "9. Windows .exe / 4 MB" "$(calc %.3f "$exe_bytes / 4000000")" "<= 1" \
+    "$(met "$exe_bytes <= 4000000") ($exe_bytes bytes, libopenmpt's XM loader only)"
+else
+  row "9. Windows .exe / 4 MB" "n/a" "<= 1" "not built: bash scripts/build-windows.sh"
+fi
+
 printf '%-46s %-9s %-9s %s\n' "Figure" "Ratio" "Goal" "Result"
 printf '%s\n' "${rows[@]}"
