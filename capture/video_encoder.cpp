@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "capture/child_spawn.h"
 #include "capture/ffmpeg_arguments.h"
 
 extern char** environ;
@@ -42,18 +43,7 @@ pid_t SpawnFfmpeg(const std::vector<std::string>& args, int inputFd, const std::
     for (const int fd : inherited) posix_spawn_file_actions_adddup2(&actions, fd, fd);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // The capture ignores SIGPIPE and catches SIGINT/SIGTERM/SIGHUP; ffmpeg starts with
-    // the defaults, in a process group of its own.
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGTERM);
-    sigaddset(&defaults, SIGHUP);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    InitChildSpawnAttributes(&attributes);
 
     pid_t child = 0;
     const int spawned = posix_spawn(&child, args[0].c_str(), &actions, &attributes, argv.data(), environ);

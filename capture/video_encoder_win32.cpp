@@ -41,30 +41,14 @@ HANDLE SpawnFfmpeg(const std::vector<std::string>& args, HANDLE input) {
     std::vector<HANDLE> handles = {nul};
     if (stdinHandle != nul && stdinHandle != nullptr) handles.push_back(stdinHandle);
     if (stderrHandle != nul) handles.push_back(stderrHandle);
-    SIZE_T size = 0;
-    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-    std::vector<unsigned char> attributeBytes(size);
-    auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributeBytes.data());
-    const bool listed = InitializeProcThreadAttributeList(attributes, 1, 0, &size) &&
-                        UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles.data(),
-                                                  handles.size() * sizeof(HANDLE), nullptr, nullptr);
-    STARTUPINFOEXW startup = {};
-    startup.StartupInfo.cb = sizeof startup;
-    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-    startup.StartupInfo.hStdInput = stdinHandle;
-    startup.StartupInfo.hStdOutput = nul;
-    startup.StartupInfo.hStdError = stderrHandle;
-    startup.lpAttributeList = listed ? attributes : nullptr;
     // Without a console of ours, ffmpeg (a console program) would open a window.
     DWORD flags = CREATE_NEW_PROCESS_GROUP | CREATE_UNICODE_ENVIRONMENT;
-    if (listed) flags |= EXTENDED_STARTUPINFO_PRESENT;
     if (GetConsoleWindow() == nullptr) flags |= CREATE_NO_WINDOW;
     PROCESS_INFORMATION process = {};
     const std::wstring program = Wide(args[0]);
-    const BOOL started = listed && CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr,
-                                                  nullptr, &startup.StartupInfo, &process);
+    const BOOL started =
+        StartChildProcess(program.c_str(), &line, nullptr, flags, {stdinHandle, nul, stderrHandle, handles}, &process);
     const DWORD reason = GetLastError();
-    if (listed) DeleteProcThreadAttributeList(attributes);
     if (stdinHandle != nul && stdinHandle != nullptr) CloseHandle(stdinHandle);
     if (stderrHandle != nul) CloseHandle(stderrHandle);
     if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);

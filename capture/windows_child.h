@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 std::wstring Wide(const std::string& text);
 
@@ -17,4 +18,20 @@ void AppendQuoted(std::wstring* line, const std::wstring& arg);
 
 // An inheritable copy of the handle, or null.
 HANDLE Inheritable(HANDLE handle);
+
+// The standard handles a child starts with, and every handle it may inherit
+// (those three among them): no other handle of ours leaks into it.
+struct ChildHandles {
+    HANDLE input;
+    HANDLE output;
+    HANDLE error;
+    std::vector<HANDLE> inherited;
+};
+
+// CreateProcessW of `program` (null: the line's first word) with `line`,
+// `environment` (null: ours; else CREATE_UNICODE_ENVIRONMENT's block) and
+// `flags`, inheriting only `handles.inherited`. TRUE when it started;
+// GetLastError tells why not.
+BOOL StartChildProcess(const wchar_t* program, std::wstring* line, wchar_t* environment, DWORD flags,
+                       const ChildHandles& handles, PROCESS_INFORMATION* process);
 #endif

@@ -87,26 +87,10 @@ int StartWorkerProcess(WorkerProcess* worker, const std::vector<std::string>& ca
     for (const std::string& arg : captureArgs) AppendQuoted(&line, Wide(arg));
     std::wstring environment = WorkerEnvironment(rasterThreads);
 
-    SIZE_T size = 0;
-    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-    std::vector<unsigned char> attributeBytes(size);
-    auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributeBytes.data());
-    const bool listed = InitializeProcThreadAttributeList(attributes, 1, 0, &size) &&
-                        UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles.data(),
-                                                  handles.size() * sizeof(HANDLE), nullptr, nullptr);
-    STARTUPINFOEXW startup = {};
-    startup.StartupInfo.cb = sizeof startup;
-    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-    startup.StartupInfo.hStdInput = nullptr;
-    startup.StartupInfo.hStdOutput = nullptr;
-    startup.StartupInfo.hStdError = stderrHandle;
-    startup.lpAttributeList = listed ? attributes : nullptr;
-    DWORD flags = CREATE_NEW_PROCESS_GROUP | CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW;
-    if (listed) flags |= EXTENDED_STARTUPINFO_PRESENT;
     PROCESS_INFORMATION process = {};
-    const BOOL started = listed && CreateProcessW(length > 0 ? program : nullptr, line.data(), nullptr, nullptr, TRUE,
-                                                  flags, environment.data(), nullptr, &startup.StartupInfo, &process);
-    if (listed) DeleteProcThreadAttributeList(attributes);
+    const BOOL started = StartChildProcess(length > 0 ? program : nullptr, &line, environment.data(),
+                                           CREATE_NEW_PROCESS_GROUP | CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW,
+                                           {nullptr, nullptr, stderrHandle, handles}, &process);
     CloseHandle(ordersRead);
     CloseHandle(reportsWrite);
     if (stderrHandle != nullptr) CloseHandle(stderrHandle);

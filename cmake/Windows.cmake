@@ -15,7 +15,7 @@ set(quenmar_windows_forms
   platform/startup_error_box    # the error box closed from the console's handler instead of a child process
   capture/usable_cores          # GetProcessAffinityMask instead of sched_getaffinity
   capture/folder_files          # FindFirstFileW/DeleteFileW instead of readdir/fstatat/unlinkat
-  capture/worker_process        # none yet: the capture draws in its own process
+  capture/worker_process        # CreateProcessW with inherited pipe handles instead of posix_spawn
 )
 foreach(unit IN LISTS quenmar_windows_forms)
   list(REMOVE_ITEM core_sources "${CMAKE_CURRENT_SOURCE_DIR}/${unit}.cpp")
