@@ -211,9 +211,16 @@ TEST_F(MusicTest, TheDeviceReceivesTheModuleFromItsFirstSample) {
     };
     const size_t start = firstSound(written);
     const size_t reference = firstSound(expected);
-    ASSERT_LT(start + 44100, written.size()) << "no music reached the device";
-    const size_t compared = written.size() - start;
-    EXPECT_TRUE(std::equal(written.begin() + static_cast<std::ptrdiff_t>(start), written.end(),
+    // ShutdownMusic releases the module before it closes the device, so a
+    // buffer the device asks for in between is silence: the music ends at its
+    // last sound, not necessarily at the end of the file.
+    size_t end = written.size();
+    while (end > start && written[end - 1] == 0) --end;
+    end &= ~size_t{1};
+    ASSERT_LT(start + 44100, end) << "no music reached the device";
+    const size_t compared = end - start;
+    EXPECT_TRUE(std::equal(written.begin() + static_cast<std::ptrdiff_t>(start),
+                           written.begin() + static_cast<std::ptrdiff_t>(end),
                            expected.begin() + static_cast<std::ptrdiff_t>(reference)))
         << compared / 2 << " frames compared";
 }
