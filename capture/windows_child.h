@@ -1,6 +1,7 @@
-// What the Windows forms that start child processes share (the ffmpeg
-// encoder, the capture's workers): UTF-8 to UTF-16, a command line quoted as
-// the child's C runtime reads it back, and inheritable copies of handles.
+// What the capture's Windows forms share: UTF-8 to UTF-16 (also for the
+// folder listing), and for those that start child processes (the ffmpeg
+// encoder, the capture's workers) a command line quoted as the child's C
+// runtime reads it back, inheritable copies of handles and the start itself.
 #pragma once
 
 #ifdef _WIN32

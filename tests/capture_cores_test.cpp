@@ -34,6 +34,20 @@ cpu_set_t FirstCores(const cpu_set_t& all, int count) {
     return some;
 }
 
+// The same capture as frames with an .mp4 beside them, then alone as an .mkv,
+// on these cores, into `dir`, `dir`.mp4 and `dir`.mkv.
+void CaptureOnCores(const std::string& dir, const char* seconds, const cpu_set_t& cores) {
+    const std::vector<std::string> common = {"--fps", "30", "--seconds", seconds};
+    std::vector<std::string> frames = {"--capture", dir, "--video", dir + ".mp4"};
+    frames.insert(frames.end(), common.begin(), common.end());
+    std::vector<std::string> lossless = {"--video", dir + ".mkv"};
+    lossless.insert(lossless.end(), common.begin(), common.end());
+    ProgramRun run = RunOnCores(frames, cores);
+    ASSERT_EQ(run.exitCode, 0) << run.errorText;
+    run = RunOnCores(lossless, cores);
+    ASSERT_EQ(run.exitCode, 0) << run.errorText;
+}
+
 // One core draws in the capture's own process, four in two worker processes,
 // all of them in as many as the machine allows (three here: the capture is
 // three segments long, 240, 240 and 30 frames), so a cut or an encoding that
@@ -52,16 +66,7 @@ TEST(CaptureCores, OneCoreSomeCoresAndAllCoresGiveTheSameBytes) {
     } runs[] = {{"one", FirstCores(all, 1)}, {"four", FirstCores(all, 4)}, {"all", all}};
     TempDir tmp;
     for (const auto& run : runs) {
-        const std::string dir = tmp.path + "/" + run.name;
-        const std::vector<std::string> common = {"--fps", "30", "--seconds", "17"};
-        std::vector<std::string> frames = {"--capture", dir, "--video", dir + ".mp4"};
-        frames.insert(frames.end(), common.begin(), common.end());
-        std::vector<std::string> lossless = {"--video", dir + ".mkv"};
-        lossless.insert(lossless.end(), common.begin(), common.end());
-        ProgramRun result = RunOnCores(frames, run.cores);
-        ASSERT_EQ(result.exitCode, 0) << result.errorText;
-        result = RunOnCores(lossless, run.cores);
-        ASSERT_EQ(result.exitCode, 0) << result.errorText;
+        ASSERT_NO_FATAL_FAILURE(CaptureOnCores(tmp.path + "/" + run.name, "17", run.cores));
     }
     const std::vector<std::string> names = ListDirectory(tmp.path + "/one");
     ASSERT_EQ(names.size(), 511u);
@@ -84,29 +89,10 @@ TEST(CaptureCores, OneCoreAndAllCoresGiveTheSameBytes) {
     cpu_set_t all;
     CPU_ZERO(&all);
     ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (CPU_ISSET(cpu, &all)) {
-            CPU_SET(cpu, &one);
-            break;
-        }
-    }
     if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "only one core to run on";
     TempDir tmp;
-    for (const char* name : {"one", "all"}) {
-        const std::string dir = tmp.path + "/" + name;
-        const std::vector<std::string> common = {"--fps", "30", "--seconds", "1.5"};
-        std::vector<std::string> frames = {"--capture", dir, "--video", dir + ".mp4"};
-        frames.insert(frames.end(), common.begin(), common.end());
-        std::vector<std::string> lossless = {"--video", dir + ".mkv"};
-        lossless.insert(lossless.end(), common.begin(), common.end());
-        const cpu_set_t& cores = std::string(name) == "one" ? one : all;
-        ProgramRun run = RunOnCores(frames, cores);
-        ASSERT_EQ(run.exitCode, 0) << run.errorText;
-        run = RunOnCores(lossless, cores);
-        ASSERT_EQ(run.exitCode, 0) << run.errorText;
-    }
+    ASSERT_NO_FATAL_FAILURE(CaptureOnCores(tmp.path + "/one", "1.5", FirstCores(all, 1)));
+    ASSERT_NO_FATAL_FAILURE(CaptureOnCores(tmp.path + "/all", "1.5", all));
     EXPECT_TRUE(FilesEqual(tmp.path + "/one.mp4", tmp.path + "/all.mp4"));
     EXPECT_TRUE(FilesEqual(tmp.path + "/one.mkv", tmp.path + "/all.mkv"));
     const std::vector<std::string> names = ListDirectory(tmp.path + "/one");

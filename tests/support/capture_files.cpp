@@ -9,6 +9,15 @@
 #include <fstream>
 #include <iterator>
 
+ProgramRun RunIntro(const std::vector<std::string>& args, const EnvChanges& env) {
+    TempDir scratch;
+    const std::string errorPath = (std::filesystem::path(scratch.path) / "stderr").string();
+    ProgramRun run = {};
+    run.exitCode = WaitIntro(StartIntro(args, errorPath, env));
+    run.errorText = ReadFileBytes(errorPath);
+    return run;
+}
+
 std::string ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -92,15 +92,6 @@ int WaitIntro(pid_t child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-ProgramRun RunIntro(const std::vector<std::string>& args, const EnvChanges& env) {
-    TempDir scratch;
-    const std::string errorPath = scratch.path + "/stderr";
-    ProgramRun run = {};
-    run.exitCode = WaitIntro(StartIntro(args, errorPath, env));
-    run.errorText = ReadFileBytes(errorPath);
-    return run;
-}
-
 ProgramRun RunIntroWithin(const std::vector<std::string>& args, int seconds, const EnvChanges& env) {
     TempDir scratch;
     const std::string errorPath = scratch.path + "/stderr";

@@ -176,15 +176,6 @@ int WaitIntro(pid_t child) {
     return WaitFor(process, INFINITE, &timedOut);
 }
 
-ProgramRun RunIntro(const std::vector<std::string>& args, const EnvChanges& env) {
-    TempDir scratch;
-    const std::string errorPath = scratch.path + "\\stderr";
-    ProgramRun run = {};
-    run.exitCode = WaitIntro(StartIntro(args, errorPath, env));
-    run.errorText = ReadFileBytes(errorPath);
-    return run;
-}
-
 ProgramRun RunIntroWithin(const std::vector<std::string>& args, int seconds, const EnvChanges& env) {
     TempDir scratch;
     const std::string errorPath = scratch.path + "\\stderr";
