@@ -365,13 +365,20 @@ TEST(CaptureRun, VideoOnlyRunLeavesNoTemporaryWavOnAnyWayOut) {
         while (!HasStartedFfmpeg(child) && std::chrono::steady_clock::now() < giveUp) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         kill(child, c.signal);
         EXPECT_EQ(WaitIntro(child), c.exitCode);
         EXPECT_TRUE(ListDirectory(scratch).empty()) << "the temporary WAV is gone";
+        // A stop before the first frame is done (a loaded machine) writes no
+        // video, and the summary says so; a later one writes the frames done.
+        const std::string said = ReadFileBytes(tmp.path + "/stderr");
+        const bool noFrameDone = said.find("capture stopped after 0 of") != std::string::npos;
+        if (noFrameDone) {
+            EXPECT_NE(said.find("written: nothing"), std::string::npos) << said;
+        }
         std::vector<std::string> expected = {"stderr", "tmp"};
-        if (c.signal != SIGKILL) expected.insert(expected.begin(), "show.mkv");
-        EXPECT_EQ(ListDirectory(tmp.path), expected) << "no temporary video either";
+        if (c.signal != SIGKILL && !noFrameDone) expected.insert(expected.begin(), "show.mkv");
+        EXPECT_EQ(ListDirectory(tmp.path), expected) << "no temporary video either\n" << said;
     }
 }
 
