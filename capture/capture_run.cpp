@@ -16,6 +16,7 @@
 #include "capture/fade.h"
 #include "capture/frame_pipeline.h"
 #include "capture/progress.h"
+#include "capture/running_join.h"
 #include "capture/segment_drawer.h"
 #include "capture/ffmpeg_arguments.h"
 #include "capture/output_file.h"
@@ -43,6 +44,7 @@ struct CaptureJob {
     std::string wavName;  // for messages
     WavFile wav;
     VideoEncoder sound;   // the video's sound track, encoded while the pictures are drawn
+    int joinRunning;      // the segments are joined as they are written (running_join.h)
     int signalsCaught;
     std::vector<SegmentOutcome> segments;  // by segment, those begun
     uint64_t done;        // frames 0 .. done-1 are written everywhere
@@ -124,6 +126,9 @@ int DrawInThisProcess(CaptureJob* job, int* picturesMissing) {
         progressState.segmentFirst = SegmentFirstFrame(s, job->frameCount);
         const SegmentOutcome outcome = DrawSegment(s, StopRequested, ShowSegmentFramesDone);
         job->segments.push_back(outcome);
+        if (outcome.failure == kPipelineOk && outcome.completed == SegmentEndFrame(s, job->frameCount)) {
+            SegmentWritten(s);
+        }
         progressState.framesBefore += outcome.completed - progressState.segmentFirst;
         if (outcome.failure != kPipelineOk) break;
     }
@@ -205,6 +210,11 @@ int DrawCapture(CaptureJob* job, const std::vector<std::string>* workerArgs) {
                                     0};
     const size_t fitting = kFramePipelineBudget / FramePipelineBytes(least);
     if (static_cast<size_t>(workers) > fitting) workers = fitting > 0 ? static_cast<int>(fitting) : 1;
+    if (options.videoPath != nullptr && RunningJoinAvailable(options.container)) {
+        const RunningJoinSettings join = {job->ffmpeg.c_str(), options.container,       SegmentFds(*job),
+                                          &job->sound,         job->out.soundTrack.fd, job->out.video.fd};
+        job->joinRunning = StartRunningJoin(join) == 0;
+    }
     int picturesMissing = 0;
     int failed = 0;
     if (workerArgs != nullptr && workers > 1 && WorkerProcessesAvailable()) {
@@ -213,7 +223,8 @@ int DrawCapture(CaptureJob* job, const std::vector<std::string>* workerArgs) {
         const int share = cores / workers;
         const WorkerDispatch dispatch = {*workerArgs,     workers,          share - 2,
                                          share,           job->frameCount,  SegmentFds(*job),
-                                         kFramePipelineBudget / static_cast<size_t>(workers)};
+                                         kFramePipelineBudget / static_cast<size_t>(workers),
+                                         SegmentWritten};
         failed = DrawWithWorkers(dispatch, ShowFramesDone, &job->segments, &picturesMissing);
     } else {
         failed = DrawInThisProcess(job, &picturesMissing);
@@ -308,6 +319,14 @@ int FinishCapture(CaptureJob* job, int exitCode) {
     const CaptureOptions& options = *job->options;
     bool videoWritten = false;
     int soundEncoded = 0;
+    int joinedBeside = 0;
+    if (job->joinRunning) {
+        if (exitCode == 0 && job->done == job->frameCount) {
+            joinedBeside = FinishRunningJoin(&soundEncoded) == 0;
+        } else {
+            AbandonRunningJoin();
+        }
+    }
     if (job->sound.child != 0) {
         if (exitCode == 0 && job->done == job->frameCount) {
             soundEncoded = FinishVideoEncoder(&job->sound) == 0;
@@ -323,7 +342,8 @@ int FinishCapture(CaptureJob* job, int exitCode) {
         failed |= FlushWav(&job->wav);
         if (failed != 0 && exitCode == 0) exitCode = CantCreate(job->wavName, errno);
         if (exitCode == 0 && options.videoPath != nullptr && job->done > 0) {
-            exitCode = JoinVideo(job, soundEncoded);
+            // After a stop, or a join beside the drawing that failed: the frames done, joined now.
+            if (!joinedBeside) exitCode = JoinVideo(job, soundEncoded);
             videoWritten = exitCode == 0;
         }
         failed = FinishWav(&job->wav);

@@ -10,13 +10,17 @@
 #include <string>
 #include <vector>
 
-// 4 s at 60 fps: short enough that the last segments share out evenly over the
-// drawing processes, long enough that starting an encoder for each costs little.
+// 4 s at 60 fps: long enough that starting an encoder for each costs little.
 constexpr uint64_t kSegmentFrames = 240;
+// The capture's end is cut finer, into this many segments a quarter as long,
+// so that the drawing processes run out of work at nearly the same moment
+// rather than up to one long segment apart.
+constexpr uint64_t kEndSegments = 12;
 // Each segment of a video is a file held open until the join: longer captures
 // get longer segments rather than more.
 constexpr uint64_t kMaxSegments = 250;
 
+// The long segments' length; the end's are a quarter of it.
 uint64_t SegmentLength(uint64_t frameCount);
 uint64_t SegmentCount(uint64_t frameCount);
 uint64_t SegmentFirstFrame(uint64_t segment, uint64_t frameCount);

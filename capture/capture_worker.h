@@ -27,6 +27,7 @@ struct WorkerDispatch {
     uint64_t frameCount;
     std::vector<int> segmentFds;  // inherited by every worker
     size_t pipelineBudget;        // each one's frame pipeline's
+    void (*segmentWritten)(uint64_t segment);  // hears of each segment written in full; may be null
 };
 
 // Draws the whole capture with worker processes until it is done, one fails

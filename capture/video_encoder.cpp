@@ -104,13 +104,21 @@ int StartSoundEncoder(VideoEncoder* encoder, const char* ffmpeg, VideoContainer 
     return 0;
 }
 
-int JoinVideoSegments(const char* ffmpeg, VideoContainer container, int listFd, const std::vector<int>& segmentFds,
-                      int soundFd, int soundEncoded, int outputFd) {
+int StartSegmentJoin(VideoEncoder* join, const char* ffmpeg, VideoContainer container, int listFd,
+                     const std::vector<int>& segmentFds, int soundFd, int soundEncoded, int outputFd) {
+    *join = {0, -1};
     const std::vector<std::string> args = JoinArguments(ffmpeg, container, listFd, soundFd, soundEncoded, outputFd);
     std::vector<int> inherited = segmentFds;
     inherited.insert(inherited.end(), {listFd, soundFd, outputFd});
-    const pid_t child = SpawnFfmpeg(args, -1, inherited);
-    return child == 0 ? 1 : WaitForChild(child);
+    join->child = SpawnFfmpeg(args, -1, inherited);
+    return join->child == 0 ? 1 : 0;
+}
+
+int JoinVideoSegments(const char* ffmpeg, VideoContainer container, int listFd, const std::vector<int>& segmentFds,
+                      int soundFd, int soundEncoded, int outputFd) {
+    VideoEncoder join = {};
+    if (StartSegmentJoin(&join, ffmpeg, container, listFd, segmentFds, soundFd, soundEncoded, outputFd) != 0) return 1;
+    return FinishVideoEncoder(&join);
 }
 
 int WriteVideoFrame(VideoEncoder* encoder, const uint8_t* pixels, size_t bytes) {

@@ -73,5 +73,12 @@ int StartSoundEncoder(VideoEncoder* encoder, const char* ffmpeg, VideoContainer 
 int JoinVideoSegments(const char* ffmpeg, VideoContainer container, int listFd, const std::vector<int>& segmentFds,
                       int soundFd, int soundEncoded, int outputFd);
 
+#ifndef _WIN32
+// JoinVideoSegments without the wait: 0 with ffmpeg started, which
+// FinishVideoEncoder waits for and AbortVideoEncoder stops; 1.
+int StartSegmentJoin(VideoEncoder* join, const char* ffmpeg, VideoContainer container, int listFd,
+                     const std::vector<int>& segmentFds, int soundFd, int soundEncoded, int outputFd);
+#endif
+
 // Stops ffmpeg at once and waits for it; the file it was writing is not usable.
 void AbortVideoEncoder(VideoEncoder* encoder);
