@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "capture/capture_audio.h"
@@ -71,9 +72,14 @@ std::string RateText(const FrameRate& rate) {
     return std::to_string(rate.numerator) + "/" + std::to_string(rate.denominator);
 }
 
+std::vector<int> SegmentFds(const CaptureJob& job) {
+    std::vector<int> fds;
+    for (const OutputFile& segment : job.out.segments) fds.push_back(segment.fd);
+    return fds;
+}
+
 // ffmpeg and every file first, so that nothing is rendered for a capture that
-// cannot be written; then the whole sound, which the video is joined with at
-// the end. 0, or the exit code after a message.
+// cannot be written. 0, or the exit code after a message.
 int PrepareCapture(CaptureJob* job) {
     const CaptureOptions& options = *job->options;
     if (options.videoPath != nullptr) {
@@ -93,6 +99,14 @@ int PrepareCapture(CaptureJob* job) {
     job->startedAt = ProgressClock();
     job->wavName = job->out.wavFinalPath.empty() ? "the temporary WAV" : job->out.wavFinalPath;
     if (CreateWav(&job->wav, dup(job->out.wav.fd), kCaptureSampleRate) != 0) return CantCreate(job->wavName, errno);
+    return 0;
+}
+
+// The whole sound, which the video is joined with, its encoding started and,
+// for a .mkv, the join beside the drawing. 0 (also after a stop signal), or
+// the exit code after a message.
+int MakeSound(CaptureJob* job) {
+    const CaptureOptions& options = *job->options;
     const uint64_t fadeSamples = CaptureSampleCount(options.rate, FadeFrameCount(options, job->frameCount));
     if (RenderCaptureAudio(&job->wav, job->sampleCount, fadeSamples) != 0) return CantCreate(job->wavName, errno);
     if (StopSignal() != 0) return 0;
@@ -104,16 +118,31 @@ int PrepareCapture(CaptureJob* job) {
         std::fprintf(stderr, "quenmar-intro: cannot start %s: %s\n", job->ffmpeg.c_str(), std::strerror(errno));
         return 1;
     }
+    if (options.videoPath != nullptr && RunningJoinAvailable(options.container)) {
+        const RunningJoinSettings join = {job->ffmpeg.c_str(), options.container,       SegmentFds(*job),
+                                          &job->sound,         job->out.soundTrack.fd, job->out.video.fd};
+        job->joinRunning = StartRunningJoin(join) == 0;
+    }
     return 0;
 }
 
-int StopRequested() { return StopSignal(); }
+// The sound made while the workers start and draw their first segments.
+CaptureJob* soundJob = nullptr;
+int soundExitCode = 0;
 
-std::vector<int> SegmentFds(const CaptureJob& job) {
-    std::vector<int> fds;
-    for (const OutputFile& segment : job.out.segments) fds.push_back(segment.fd);
-    return fds;
+int MakeSoundMeanwhile() {
+    // On a thread of its own that takes no stop signal: its writes may wait
+    // on a slow file system, and this thread stays free to take the second
+    // signal, which ends the program at once.
+    std::thread sound([] {
+        KeepStopSignalsFromThisThread();
+        soundExitCode = MakeSound(soundJob);
+    });
+    sound.join();
+    return soundExitCode;
 }
+
+int StopRequested() { return StopSignal(); }
 
 // Every segment in this process, one after another. 0, or 1 without a GL context.
 int DrawInThisProcess(CaptureJob* job, int* picturesMissing) {
@@ -136,19 +165,32 @@ int DrawInThisProcess(CaptureJob* job, int* picturesMissing) {
     return 0;
 }
 
-// The frames written everywhere from the first on; the PNGs of frames drawn
-// beyond them (in later segments, after a stop or a failure) are removed.
-uint64_t CompletePrefix(const CaptureJob& job) {
+// The frames whose sound is rendered: all of them, unless a stop came while
+// the sound was still being rendered beside the first segments' drawing.
+uint64_t FramesWithSound(const CaptureJob& job) {
+    const uint64_t samples = job.wav.framesWritten;
+    if (samples >= job.sampleCount) return job.frameCount;
+    const FrameRate rate = job.options->rate;
+    uint64_t frames = samples * rate.numerator / (static_cast<uint64_t>(kCaptureSampleRate) * rate.denominator);
+    while (frames > 0 && CaptureSampleCount(rate, frames) > samples) --frames;
+    while (frames < job.frameCount && CaptureSampleCount(rate, frames + 1) <= samples) ++frames;
+    return frames;
+}
+
+// The frames written everywhere from the first on, and with their sound; the
+// PNGs of frames drawn beyond them (after a stop or a failure) are removed.
+uint64_t CompletePrefix(const CaptureJob& job, uint64_t framesWithSound) {
     uint64_t done = 0;
-    size_t s = 0;
-    for (; s < job.segments.size(); ++s) {
+    for (size_t s = 0; s < job.segments.size(); ++s) {
         done = job.segments[s].completed;
         if (done != SegmentEndFrame(s, job.frameCount) || job.segments[s].failure != kPipelineOk) break;
     }
+    if (done > framesWithSound) done = framesWithSound;
     if (job.options->directory != nullptr) {
         char path[4096];
-        for (++s; s < job.segments.size(); ++s) {
-            for (uint64_t k = SegmentFirstFrame(s, job.frameCount); k < job.segments[s].completed; ++k) {
+        for (size_t s = 0; s < job.segments.size(); ++s) {
+            const uint64_t first = SegmentFirstFrame(s, job.frameCount);
+            for (uint64_t k = first > done ? first : done; k < job.segments[s].completed; ++k) {
                 FramePath(path, sizeof path, job.options->directory, k);
                 std::remove(path);
             }
@@ -210,13 +252,9 @@ int DrawCapture(CaptureJob* job, const std::vector<std::string>* workerArgs) {
                                     0};
     const size_t fitting = kFramePipelineBudget / FramePipelineBytes(least);
     if (static_cast<size_t>(workers) > fitting) workers = fitting > 0 ? static_cast<int>(fitting) : 1;
-    if (options.videoPath != nullptr && RunningJoinAvailable(options.container)) {
-        const RunningJoinSettings join = {job->ffmpeg.c_str(), options.container,       SegmentFds(*job),
-                                          &job->sound,         job->out.soundTrack.fd, job->out.video.fd};
-        job->joinRunning = StartRunningJoin(join) == 0;
-    }
     int picturesMissing = 0;
     int failed = 0;
+    int soundFailed = 0;
     if (workerArgs != nullptr && workers > 1 && WorkerProcessesAvailable()) {
         // The cores shared out: each process's drawing thread, its rasteriser
         // threads and its encoders together take its share.
@@ -224,15 +262,20 @@ int DrawCapture(CaptureJob* job, const std::vector<std::string>* workerArgs) {
         const WorkerDispatch dispatch = {*workerArgs,     workers,          share - 2,
                                          share,           job->frameCount,  SegmentFds(*job),
                                          kFramePipelineBudget / static_cast<size_t>(workers),
-                                         SegmentWritten};
+                                         SegmentWritten,  MakeSoundMeanwhile};
+        soundJob = job;
+        soundExitCode = 0;
         failed = DrawWithWorkers(dispatch, ShowFramesDone, &job->segments, &picturesMissing);
+        soundFailed = soundExitCode;
     } else {
-        failed = DrawInThisProcess(job, &picturesMissing);
+        soundFailed = MakeSound(job);
+        if (soundFailed == 0 && StopSignal() == 0) failed = DrawInThisProcess(job, &picturesMissing);
     }
-    job->done = CompletePrefix(*job);
+    job->done = CompletePrefix(*job, FramesWithSound(*job));
     UpdateProgress(&progressState.line, job->done, 1);
     EndProgress(&progressState.line);
     if (picturesMissing) std::fprintf(stderr, "quenmar-intro: warning: some pictures did not load\n");
+    if (soundFailed != 0) return soundFailed;
     if (failed != 0) return 1;
     return SegmentFailure(*job);
 }

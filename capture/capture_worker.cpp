@@ -255,6 +255,10 @@ int DrawWithWorkers(const WorkerDispatch& dispatch, void (*progress)(uint64_t fr
             if (worker.orders >= 0) Order(worker, kOrderStop, 0);
         }
     };
+    // The first segments are ordered at once: each worker reads its order
+    // once it is ready, and draws while the capture does its own work.
+    for (size_t i = 0; i < readers.size(); ++i) orderNext(i);
+    if (!stopping && dispatch.meanwhile != nullptr && dispatch.meanwhile() != 0) stopAll();
     std::vector<int> endedSeen(workers.size(), 0);
     std::unique_lock<std::mutex> hold(parent.lock);
     while (running > 0) {
@@ -272,7 +276,7 @@ int DrawWithWorkers(const WorkerDispatch& dispatch, void (*progress)(uint64_t fr
             } else if (report.kind == kReportReady) {
                 ready[i] = 1;
                 *picturesMissing |= report.picturesMissing;
-                orderNext(i);
+                if (inHand[i] == 0) orderNext(i);
             } else if (report.segment < outcomes->size()) {
                 SegmentOutcome& outcome = (*outcomes)[report.segment];
                 outcome.completed = report.completed;

@@ -14,6 +14,7 @@
 
 #include "capture/capture_segments.h"
 #include "capture/ffmpeg_arguments.h"
+#include "capture/stop_signals.h"
 
 namespace {
 
@@ -134,11 +135,13 @@ int FeedSegments() {
 }
 
 void RunJoin() {
-    // A join that ends early makes the pipes' writes fail here, not kill the capture.
+    // A join that ends early makes the pipes' writes fail here, not kill the
+    // capture; and the segments' reads may wait on a slow file system.
     sigset_t pipeSignal;
     sigemptyset(&pipeSignal);
     sigaddset(&pipeSignal, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+    KeepStopSignalsFromThisThread();
 
     int failed = WaitForSound() != 0 || StartJoin() != 0;
     if (!failed) failed = FeedSegments();

@@ -55,3 +55,12 @@ void RestoreStopSignals() {
 }
 
 int StopSignal() { return stopSignal; }
+
+void KeepStopSignalsFromThisThread() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+}

@@ -12,3 +12,8 @@ void RestoreStopSignals();
 
 // The signal that asked the capture to stop, or 0.
 int StopSignal();
+
+// Keeps the stop signals from the calling thread, for a thread whose writes
+// may wait on a slow file system: the signal that ends the program at once
+// must always find a thread free to take it.
+void KeepStopSignalsFromThisThread();

@@ -51,3 +51,6 @@ void CatchStopSignals() {
 void RestoreStopSignals() { SetConsoleCtrlHandler(NoteStopEvent, FALSE); }
 
 int StopSignal() { return stopSignal.load(); }
+
+// The console's events come on a thread of the system's own.
+void KeepStopSignalsFromThisThread() {}

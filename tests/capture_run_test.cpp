@@ -341,6 +341,29 @@ TEST(CaptureRun, StoppedCaptureLeavesValidFiles) {
     }
 }
 
+// The workers draw while the sound is still being rendered; at a tenth of a
+// frame a second they draw show time faster than the sound is made, so a stop
+// then keeps only the frames whose sound is there, with exactly that sound.
+TEST(CaptureRun, StopWhileTheSoundIsMadeKeepsOnlyFramesWithTheirSound) {
+    TempDir tmp;
+    const std::string dir = tmp.path + "/frames";
+    const pid_t child = StartIntro({"--capture", dir, "--fps", "1/10", "--seconds", "3000"}, tmp.path + "/stderr");
+    ASSERT_GT(child, 0);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    struct stat info = {};
+    while (stat(FramePathIn(dir, 8).c_str(), &info) != 0 && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(child, SIGINT);
+    EXPECT_EQ(WaitIntro(child), 130);
+    const std::vector<std::string> names = ListDirectory(dir);
+    ASSERT_GE(names.size(), 1u);
+    const int frames = static_cast<int>(names.size()) - 1;
+    EXPECT_LT(frames, 300) << "it stopped early";
+    ExpectCaptureFiles(dir, frames);
+    ExpectWav(dir + "/audio.wav", CaptureSampleCount({1, 10}, static_cast<uint64_t>(frames)));
+}
+
 // True once the capture has started ffmpeg: its sound is rendered then, and
 // the frames are under way.
 bool HasStartedFfmpeg(pid_t capture) {
