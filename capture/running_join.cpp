@@ -93,13 +93,24 @@ int FillPipe(int segmentFd, int pipeFd) {
 }
 
 int StartJoin() {
-    std::string list;
     std::vector<int> inherited;
-    for (size_t s = 0; s < state.writeEnds.size(); ++s) inherited.push_back(state.readEnds[s]);
     std::vector<std::string> urls;
-    for (const int fd : inherited) urls.push_back(SegmentUrl(fd));
-    list = SegmentListText(urls);
-    // The list is small enough for the pipe to hold it whole.
+    for (size_t s = 0; s < state.writeEnds.size(); ++s) {
+        inherited.push_back(state.readEnds[s]);
+        urls.push_back(SegmentUrl(state.readEnds[s]));
+    }
+    {
+        const RunningJoinSettings& s = state.settings;
+        std::lock_guard<std::mutex> hold(state.lock);
+        if (state.abandoned) return 1;
+        if (StartSegmentJoin(&state.join, s.ffmpeg, s.container, state.readEnds.back(), inherited, s.soundFd, 1,
+                             s.outputFd) != 0) {
+            return 1;
+        }
+    }
+    CloseAll(&state.readEnds);  // ffmpeg holds them now
+    // Written once ffmpeg reads it, so that a list longer than the pipe holds cannot stall.
+    const std::string list = SegmentListText(urls);
     for (size_t done = 0; done < list.size();) {
         const ssize_t put = write(state.listWriteEnd, list.data() + done, list.size() - done);
         if (put < 0 && errno == EINTR) continue;
@@ -108,14 +119,6 @@ int StartJoin() {
     }
     close(state.listWriteEnd);
     state.listWriteEnd = -1;
-    const RunningJoinSettings& s = state.settings;
-    std::lock_guard<std::mutex> hold(state.lock);
-    if (state.abandoned) return 1;
-    if (StartSegmentJoin(&state.join, s.ffmpeg, s.container, state.readEnds.back(), inherited, s.soundFd, 1,
-                         s.outputFd) != 0) {
-        return 1;
-    }
-    CloseAll(&state.readEnds);  // ffmpeg holds them now
     return 0;
 }
 
