@@ -315,18 +315,6 @@ void PrintSummary(const CaptureJob& job, double elapsed, int stopped, bool video
     }
 }
 
-// 0, or 1 with errno set.
-int WriteFileText(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const auto written = write(fd, text.data() + done, static_cast<unsigned>(text.size() - done));
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return 1;
-        done += static_cast<size_t>(written);
-    }
-    return 0;
-}
-
 // The segments of the frames done joined with the sound: the track encoded
 // beside the drawing when every frame is done, else the WAV, which now holds
 // exactly the frames done. 0, or the exit code after a message.
@@ -339,7 +327,7 @@ int JoinVideo(CaptureJob* job, int soundEncoded) {
         urls.push_back(SegmentUrl(joined.back()));
     }
     const std::string list = SegmentListText(urls);
-    if (WriteFileText(job->out.segmentList.fd, list) != 0) return CantCreate("the list of segments", errno);
+    if (WriteRecord(job->out.segmentList.fd, list.data(), list.size()) != 0) return CantCreate("the list of segments", errno);
     const int soundFd = soundEncoded ? job->out.soundTrack.fd : job->out.wav.fd;
     if (JoinVideoSegments(job->ffmpeg.c_str(), options.container, job->out.segmentList.fd, joined, soundFd,
                           soundEncoded, job->out.video.fd) == 0) {

@@ -15,6 +15,7 @@
 #include "capture/capture_segments.h"
 #include "capture/ffmpeg_arguments.h"
 #include "capture/stop_signals.h"
+#include "capture/worker_process.h"
 
 namespace {
 
@@ -80,13 +81,7 @@ int FillPipe(int segmentFd, int pipeFd) {
         // A file system that cannot splice: through a buffer.
         char buffer[1 << 16];
         const ssize_t got = pread(segmentFd, buffer, sizeof buffer, offset);
-        if (got <= 0) return 1;
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = write(pipeFd, buffer + done, static_cast<size_t>(got - done));
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) return 1;
-            done += put;
-        }
+        if (got <= 0 || WriteRecord(pipeFd, buffer, static_cast<size_t>(got)) != 0) return 1;
         offset += got;
     }
     return 0;
@@ -111,12 +106,7 @@ int StartJoin() {
     CloseAll(&state.readEnds);  // ffmpeg holds them now
     // Written once ffmpeg reads it, so that a list longer than the pipe holds cannot stall.
     const std::string list = SegmentListText(urls);
-    for (size_t done = 0; done < list.size();) {
-        const ssize_t put = write(state.listWriteEnd, list.data() + done, list.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return 1;
-        done += static_cast<size_t>(put);
-    }
+    if (WriteRecord(state.listWriteEnd, list.data(), list.size()) != 0) return 1;
     close(state.listWriteEnd);
     state.listWriteEnd = -1;
     return 0;

@@ -54,7 +54,8 @@ int WaitForWorkerProcess(WorkerProcess* worker);
 // pipes. 0, or 1 for anything else.
 int AdoptWorkerPipes(const char* ordersText, const char* reportsText, int* orders, int* reports);
 
-// Whole records through a pipe. 0, or 1 at its end or on an error.
+// Whole records through a pipe, or a whole buffer into a file. 0, or 1 at
+// its end or on an error (errno says which).
 int ReadRecord(int fd, void* record, size_t bytes);
 int WriteRecord(int fd, const void* record, size_t bytes);
 

@@ -8,7 +8,7 @@
 #     screenshot (logo and first credits page), ended by Esc with 0;
 #   - the windowed show, a capture and the start-up error box ended by Ctrl-C
 #     in the console they were started from;
-#   - a 500-frame capture (three segments, drawn by workers) compared with the Linux build's (QUENMAR_LINUX_EXE,
+#   - a 500-frame capture (nine segments, drawn by workers) compared with the Linux build's (QUENMAR_LINUX_EXE,
 #     default build/quenmar-intro, else a build of its own), and --video into
 #     .mkv through the cross-built ffmpeg.exe.
 # QUENMAR_SKIP_BUILD=1 uses build-windows/ as it is; QUENMAR_GTEST_FILTER
@@ -206,7 +206,7 @@ PYSTOP
     cmake --build "$root/build-linux-reference" -j"${QUENMAR_JOBS:-8}" --target quenmar-intro >/dev/null
     linux_exe="$root/build-linux-reference/quenmar-intro"
   fi
-  # Three segments (240, 240 and 20 frames): drawn by workers where there are cores for them.
+  # Nine segments (eight of 60 frames and one of 20): drawn by workers where there are cores for them.
   capture_args=(--fps 5 --seconds 100)
   start=$SECONDS
   check capture-windows 0 wine "$exe" --capture "$work/win-capture" "${capture_args[@]}"

@@ -49,8 +49,8 @@ void CaptureOnCores(const std::string& dir, const char* seconds, const cpu_set_t
 }
 
 // One core draws in the capture's own process, four in two worker processes,
-// all of them in as many as the machine allows (three here: the capture is
-// three segments long, 240, 240 and 30 frames), so a cut or an encoding that
+// all of them in as many as the machine allows (up to six: the capture is nine
+// segments long, eight of 60 frames and one of 30), so a cut or an encoding that
 // followed the workers would show.
 TEST(CaptureCores, OneCoreSomeCoresAndAllCoresGiveTheSameBytes) {
     int code = -1;
