@@ -45,8 +45,9 @@ std::vector<std::string> FfmpegArguments(const VideoSettings& settings) {
     const std::string threads = std::to_string(kVideoEncoderThreads);
     if (!h264) {
         // Intra-only FFV1 with per-slice checksums: every frame exact and on its own.
-        args.insert(args.end(), {"-c:v", "ffv1", "-level", "3", "-g", "1", "-slices", "24", "-slicecrc", "1",
-                                 "-threads", threads, "-pix_fmt", "bgr0"});
+        args.insert(args.end(), {"-c:v", "ffv1", "-level", std::to_string(kFfv1Level), "-g", "1", "-slices",
+                                 std::to_string(kFfv1Slices), "-slicecrc", "1", "-threads", threads, "-pix_fmt",
+                                 "bgr0"});
     } else {
         // The frames come converted by the matrix named here (yuv_frame.h).
         const char* colour = MatrixForHeight(settings.height) == YuvMatrix::kBt709 ? "bt709" : "smpte170m";

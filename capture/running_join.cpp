@@ -178,7 +178,7 @@ int StartRunningJoin(const RunningJoinSettings& settings) {
     state.writeEnds.clear();
     state.listWriteEnd = -1;
     state.allWritten = state.abandoned = state.soundReaped = state.soundOk = state.joinReaped = state.failed = 0;
-    state.join = {0, -1};
+    state.join = {0, -1, nullptr};
     // One pipe per segment and one for the list; the close-on-exec flag keeps
     // them from every other child.
     for (size_t s = 0; s <= settings.segmentFds.size(); ++s) {

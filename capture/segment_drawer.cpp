@@ -80,8 +80,8 @@ SegmentOutcome DrawSegment(uint64_t segment, int (*stopRequested)(), void (*prog
     VideoEncoder* video = nullptr;
     if (options.videoPath != nullptr) {
         const int segmentFd = (*drawer.settings.segmentFds)[static_cast<size_t>(segment)];
-        const VideoSettings settings = {drawer.settings.ffmpeg, segmentFd,    options.container,
-                                        options.rate,           FrameWidth(), FrameHeight()};
+        const VideoSettings settings = {drawer.settings.ffmpeg, segmentFd,     options.container, options.rate,
+                                        FrameWidth(),           FrameHeight(), 1};
         if (StartVideoEncoder(&encoder, &settings) != 0) {
             outcome.failure = kSegmentEncoderNotStarted;
             return outcome;

@@ -14,6 +14,7 @@
 
 #include "capture/child_spawn.h"
 #include "capture/ffmpeg_arguments.h"
+#include "capture/in_process_ffv1.h"
 
 extern char** environ;
 
@@ -80,7 +81,11 @@ std::string FindFfmpeg() {
 
 int StartVideoEncoder(VideoEncoder* encoder, const VideoSettings* settings) {
     if (encoder == nullptr || settings == nullptr) return 1;
-    *encoder = {0, -1};
+    *encoder = {0, -1, nullptr};
+    if (settings->inThisProcess) {
+        encoder->here = StartInProcessFfv1(*settings);
+        if (encoder->here != nullptr) return 0;
+    }
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return 1;
     // A pipe that holds a whole frame or more: fewer wake-ups on both sides.
@@ -97,7 +102,7 @@ int StartVideoEncoder(VideoEncoder* encoder, const VideoSettings* settings) {
 }
 
 int StartSoundEncoder(VideoEncoder* encoder, const char* ffmpeg, VideoContainer container, int wavFd, int outputFd) {
-    *encoder = {0, -1};
+    *encoder = {0, -1, nullptr};
     const pid_t child = SpawnFfmpeg(SoundTrackArguments(ffmpeg, container, wavFd, outputFd), -1, {wavFd, outputFd});
     if (child == 0) return 1;
     encoder->child = child;
@@ -106,7 +111,7 @@ int StartSoundEncoder(VideoEncoder* encoder, const char* ffmpeg, VideoContainer 
 
 int StartSegmentJoin(VideoEncoder* join, const char* ffmpeg, VideoContainer container, int listFd,
                      const std::vector<int>& segmentFds, int soundFd, int soundEncoded, int outputFd) {
-    *join = {0, -1};
+    *join = {0, -1, nullptr};
     const std::vector<std::string> args = JoinArguments(ffmpeg, container, listFd, soundFd, soundEncoded, outputFd);
     std::vector<int> inherited = segmentFds;
     inherited.insert(inherited.end(), {listFd, soundFd, outputFd});
@@ -122,7 +127,9 @@ int JoinVideoSegments(const char* ffmpeg, VideoContainer container, int listFd, 
 }
 
 int WriteVideoFrame(VideoEncoder* encoder, const uint8_t* pixels, size_t bytes) {
-    if (encoder == nullptr || encoder->frameFd < 0) return 1;
+    if (encoder == nullptr) return 1;
+    if (encoder->here != nullptr) return EncodeInProcessFfv1(encoder->here, pixels, bytes);
+    if (encoder->frameFd < 0) return 1;
     size_t done = 0;
     while (done < bytes) {
         const ssize_t written = write(encoder->frameFd, pixels + done, bytes - done);
@@ -136,7 +143,13 @@ int WriteVideoFrame(VideoEncoder* encoder, const uint8_t* pixels, size_t bytes) 
 }
 
 int FinishVideoEncoder(VideoEncoder* encoder) {
-    if (encoder == nullptr || encoder->child == 0) return 1;
+    if (encoder == nullptr) return 1;
+    if (encoder->here != nullptr) {
+        const int failed = FinishInProcessFfv1(encoder->here);
+        encoder->here = nullptr;
+        return failed;
+    }
+    if (encoder->child == 0) return 1;
     if (encoder->frameFd >= 0) close(encoder->frameFd);
     encoder->frameFd = -1;
     const int result = WaitForChild(encoder->child);
@@ -145,7 +158,10 @@ int FinishVideoEncoder(VideoEncoder* encoder) {
 }
 
 void AbortVideoEncoder(VideoEncoder* encoder) {
-    if (encoder == nullptr || encoder->child == 0) return;
+    if (encoder == nullptr) return;
+    AbortInProcessFfv1(encoder->here);
+    encoder->here = nullptr;
+    if (encoder->child == 0) return;
     if (encoder->frameFd >= 0) close(encoder->frameFd);
     encoder->frameFd = -1;
     kill(encoder->child, SIGKILL);

@@ -26,6 +26,14 @@
 // spends half as much again per frame as on one, FFV1 a third.
 constexpr int kVideoEncoderThreads = 4;
 
+// FFV1 as every .mkv segment has it, encoded here or by ffmpeg: version 3,
+// each frame a key frame cut into a fixed number of slices, each slice with
+// its checksum.
+constexpr int kFfv1Level = 3;
+constexpr int kFfv1Slices = 24;
+
+struct InProcessFfv1;
+
 struct VideoEncoder {
 #ifdef _WIN32
     void* child;   // the process's handle; null: none running
@@ -33,6 +41,7 @@ struct VideoEncoder {
     pid_t child;   // 0: none running
 #endif
     int frameFd;   // write end of the frame pipe; -1 when closed
+    InProcessFfv1* here;  // the pictures encoded in this process instead; null: by ffmpeg
 };
 
 // The ffmpeg found on PATH, or "" when there is none.
@@ -45,9 +54,13 @@ struct VideoSettings {
     FrameRate rate;
     int32_t width;
     int32_t height;
+    // 1: a .mkv segment's pictures encoded in this process where ffmpeg's
+    // libraries are there (in_process_ffv1.h), the same bytes, with less work.
+    int inThisProcess;
 };
 
-// 0 with ffmpeg running and waiting for frames; 1 when it cannot be started.
+// 0 with ffmpeg running and waiting for frames, or the encoder here ready for
+// them; 1 when neither can be started.
 // ffmpeg runs in its own process group, so a Ctrl-C at the terminal reaches only
 // the capture, which then ends the video properly by closing the pipe.
 int StartVideoEncoder(VideoEncoder* encoder, const VideoSettings* settings);

@@ -92,7 +92,7 @@ std::string FindFfmpeg() {
 
 int StartVideoEncoder(VideoEncoder* encoder, const VideoSettings* settings) {
     if (encoder == nullptr || settings == nullptr) return 1;
-    *encoder = {nullptr, -1};
+    *encoder = {nullptr, -1, nullptr};
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, nullptr, 1 << 20)) return 1;
@@ -113,7 +113,7 @@ int StartVideoEncoder(VideoEncoder* encoder, const VideoSettings* settings) {
 }
 
 int StartSoundEncoder(VideoEncoder* encoder, const char* ffmpeg, VideoContainer container, int wavFd, int outputFd) {
-    *encoder = {nullptr, -1};
+    *encoder = {nullptr, -1, nullptr};
     const HANDLE child = SpawnFfmpeg(SoundTrackArguments(ffmpeg, container, wavFd, outputFd), nullptr);
     if (child == nullptr) return 1;
     encoder->child = child;

@@ -9,6 +9,8 @@ packages=(
   build-essential cmake pkg-config git
   libsdl2-dev libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libturbojpeg0-dev libopenmpt-dev libpng-dev libdeflate-dev
+  # the headers of ffmpeg's libraries, which a .mkv capture loads if ffmpeg is there
+  libavcodec-dev libavformat-dev libavutil-dev
   # run.sh records the show to a video where there is no display
   ffmpeg
 )

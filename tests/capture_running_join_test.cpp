@@ -47,8 +47,9 @@ struct JoinFixture {
         for (int s = 0; s < kSegments; ++s) {
             segments.push_back(Scratch());
             VideoEncoder encoder = {};
-            const VideoSettings settings = {ffmpeg.c_str(),  segments.back().fd, VideoContainer::kMatroska,
-                                            kRate,           kWidth,             kHeight};
+            const VideoSettings settings = {ffmpeg.c_str(), segments.back().fd, VideoContainer::kMatroska,
+                                            kRate,          kWidth,             kHeight,
+                                            1};
             ASSERT_EQ(StartVideoEncoder(&encoder, &settings), 0);
             std::vector<uint8_t> frame(static_cast<size_t>(kWidth * kHeight * 4));
             for (int k = 0; k < kFramesPerSegment; ++k) {

@@ -64,7 +64,7 @@ TEST(CaptureSize, FramesInFlightFollowTheByteBudget) {
         {1920, 1080, false, VideoContainer::kMp4},    {3840, 2160, true, VideoContainer::kNone},
         {7680, 4320, true, VideoContainer::kMatroska}, {7680, 4320, false, VideoContainer::kMp4},
     };
-    VideoEncoder encoder = {0, -1};
+    VideoEncoder encoder = {0, -1, nullptr};
     for (const PoolCase& c : cases) {
         for (const int threads : {2, 10, 12}) {
             SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " threads " +

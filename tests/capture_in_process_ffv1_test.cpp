@@ -1,0 +1,114 @@
+// A .mkv segment encoded in the capture's own process: the bytes an ffmpeg
+// child writes from the same frames, and a segment that cannot be written is
+// never reported as done.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "capture/in_process_ffv1.h"
+#include "capture/video_encoder.h"
+#include "support/capture_files.h"
+
+namespace {
+
+// A build without ffmpeg's library headers sends every segment to ffmpeg.
+#ifdef QUENMAR_IN_PROCESS_FFV1
+constexpr bool kEncoderHere = true;
+#else
+constexpr bool kEncoderHere = false;
+#endif
+
+struct SegmentCase {
+    int32_t width;
+    int32_t height;
+    FrameRate rate;
+    int frames;
+};
+
+// Frames with detail the encoder must keep: every pixel its own value, every
+// frame different.
+std::vector<uint8_t> Frame(const SegmentCase& c, int k) {
+    std::vector<uint8_t> frame(static_cast<size_t>(c.width) * static_cast<size_t>(c.height) * 4);
+    for (size_t i = 0; i < frame.size(); ++i)
+        frame[i] = i % 4 == 3 ? 0 : static_cast<uint8_t>(i * 7 + i / 611 + k * 13);
+    return frame;
+}
+
+// The segment of these frames, encoded here (1) or by an ffmpeg child (0).
+std::string Encode(const SegmentCase& c, int inThisProcess, const std::string& path) {
+    const std::string ffmpeg = FindFfmpeg();
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    EXPECT_GE(fd, 0);
+    // Whoever else holds the file moves its shared offset: the encoder here
+    // must write at offsets of its own, from the start, as the child does.
+    lseek(fd, 12345, SEEK_SET);
+    const VideoSettings settings = {ffmpeg.c_str(), fd,           VideoContainer::kMatroska, c.rate, c.width,
+                                    c.height,       inThisProcess};
+    VideoEncoder encoder = {};
+    EXPECT_EQ(StartVideoEncoder(&encoder, &settings), 0);
+    EXPECT_EQ(encoder.here != nullptr, inThisProcess != 0) << "encoded here only when asked, and then always";
+    for (int k = 0; k < c.frames; ++k) {
+        const std::vector<uint8_t> frame = Frame(c, k);
+        EXPECT_EQ(WriteVideoFrame(&encoder, frame.data(), frame.size()), 0);
+    }
+    EXPECT_EQ(FinishVideoEncoder(&encoder), 0);
+    close(fd);
+    return ReadFileBytes(path);
+}
+
+TEST(InProcessFfv1, SegmentIsTheBytesFfmpegWrites) {
+    if (!kEncoderHere) GTEST_SKIP() << "built without ffmpeg's library headers";
+    if (FindFfmpeg().empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    const SegmentCase cases[] = {
+        {64, 48, {25, 1}, 10},
+        {640, 480, {30000, 1001}, 4},  // a rate whose frames fall between milliseconds
+        {1920, 1080, {60, 1}, 2},
+    };
+    TempDir tmp;
+    for (const SegmentCase& c : cases) {
+        const std::string name = tmp.path + "/" + std::to_string(c.width) + "-" + std::to_string(c.rate.numerator);
+        const std::string here = Encode(c, 1, name + "-here.mkv");
+        const std::string child = Encode(c, 0, name + "-child.mkv");
+        ASSERT_GT(child.size(), 1000u) << name;
+        EXPECT_TRUE(here == child) << name << ": " << here.size() << " bytes here, " << child.size() << " by ffmpeg";
+    }
+}
+
+TEST(InProcessFfv1, SegmentOnAFullDiskFails) {
+    if (!kEncoderHere) GTEST_SKIP() << "built without ffmpeg's library headers";
+    const SegmentCase c = {640, 480, {60, 1}, 3};
+    TempDir tmp;
+    const std::string path = tmp.path + "/segment.mkv";
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const VideoSettings onDisk = {"", fd, VideoContainer::kMatroska, c.rate, c.width, c.height, 1};
+    InProcessFfv1* usable = StartInProcessFfv1(onDisk);
+    ASSERT_NE(usable, nullptr) << "ffmpeg's libraries are not on this machine";
+    AbortInProcessFfv1(usable);
+    close(fd);
+
+    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    const VideoSettings settings = {"", full, VideoContainer::kMatroska, c.rate, c.width, c.height, 1};
+    InProcessFfv1* encoder = StartInProcessFfv1(settings);
+    // The header may already fail; if not, a frame or the end must.
+    int failed = encoder == nullptr ? 1 : 0;
+    for (int k = 0; encoder != nullptr && failed == 0 && k < c.frames; ++k) {
+        const std::vector<uint8_t> frame = Frame(c, k);
+        failed = EncodeInProcessFfv1(encoder, frame.data(), frame.size());
+    }
+    if (encoder != nullptr) {
+        if (failed == 0) {
+            failed = FinishInProcessFfv1(encoder);
+        } else {
+            AbortInProcessFfv1(encoder);
+        }
+    }
+    EXPECT_EQ(failed, 1);
+    close(full);
+}
+
+}  // namespace
