@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -33,6 +35,8 @@ struct Libav {
     decltype(&::av_packet_alloc) packetAlloc;
     decltype(&::av_packet_free) packetFree;
     decltype(&::av_packet_rescale_ts) packetRescale;
+    decltype(&::av_packet_ref) packetRef;
+    decltype(&::av_packet_unref) packetUnref;
     decltype(&::avformat_alloc_output_context2) containerAlloc;
     decltype(&::avformat_free_context) containerFree;
     decltype(&::avformat_new_stream) newStream;
@@ -46,16 +50,16 @@ struct Libav {
 #define QUENMAR_SONAME(name, major) "lib" name ".so." AV_STRINGIFY(major)
 
 template <typename Call>
-bool Find(void *library, const char *name, Call *call) {
+bool Find(void* library, const char* name, Call* call) {
     *call = reinterpret_cast<Call>(dlsym(library, name));
     return *call != nullptr;
 }
 
-bool Load(Libav *av) {
+bool Load(Libav* av) {
     // Loaded for good: a second segment only finds them again.
-    void *util = dlopen(QUENMAR_SONAME("avutil", LIBAVUTIL_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
-    void *codec = dlopen(QUENMAR_SONAME("avcodec", LIBAVCODEC_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
-    void *format = dlopen(QUENMAR_SONAME("avformat", LIBAVFORMAT_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
+    void* util = dlopen(QUENMAR_SONAME("avutil", LIBAVUTIL_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
+    void* codec = dlopen(QUENMAR_SONAME("avcodec", LIBAVCODEC_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
+    void* format = dlopen(QUENMAR_SONAME("avformat", LIBAVFORMAT_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
     if (util == nullptr || codec == nullptr || format == nullptr) return false;
     return Find(util, "av_frame_alloc", &av->frameAlloc) && Find(util, "av_frame_free", &av->frameFree) &&
            Find(util, "av_frame_unref", &av->frameUnref) && Find(util, "av_opt_set_int", &av->optSetInt) &&
@@ -66,7 +70,8 @@ bool Load(Libav *av) {
            Find(codec, "avcodec_receive_packet", &av->receivePacket) &&
            Find(codec, "avcodec_parameters_from_context", &av->parametersFromContext) &&
            Find(codec, "av_packet_alloc", &av->packetAlloc) && Find(codec, "av_packet_free", &av->packetFree) &&
-           Find(codec, "av_packet_rescale_ts", &av->packetRescale) &&
+           Find(codec, "av_packet_rescale_ts", &av->packetRescale) && Find(codec, "av_packet_ref", &av->packetRef) &&
+           Find(codec, "av_packet_unref", &av->packetUnref) &&
            Find(format, "avformat_alloc_output_context2", &av->containerAlloc) &&
            Find(format, "avformat_free_context", &av->containerFree) &&
            Find(format, "avformat_new_stream", &av->newStream) && Find(format, "avio_alloc_context", &av->ioAlloc) &&
@@ -76,7 +81,7 @@ bool Load(Libav *av) {
 }
 
 // The libraries' calls, or null when they are not there.
-const Libav *Library() {
+const Libav* Library() {
     static Libav calls;
     static const bool loaded = Load(&calls);
     return loaded ? &calls : nullptr;
@@ -90,8 +95,8 @@ struct SegmentFile {
     int64_t end;
 };
 
-int WriteToSegment(void *opaque, uint8_t *bytes, int size) {
-    SegmentFile &file = *static_cast<SegmentFile *>(opaque);
+int WriteToSegment(void* opaque, uint8_t* bytes, int size) {
+    SegmentFile& file = *static_cast<SegmentFile*>(opaque);
     int done = 0;
     while (done < size) {
         const ssize_t written = pwrite(file.fd, bytes + done, static_cast<size_t>(size - done), file.position);
@@ -106,8 +111,8 @@ int WriteToSegment(void *opaque, uint8_t *bytes, int size) {
     return size;
 }
 
-int64_t SeekInSegment(void *opaque, int64_t offset, int whence) {
-    SegmentFile &file = *static_cast<SegmentFile *>(opaque);
+int64_t SeekInSegment(void* opaque, int64_t offset, int whence) {
+    SegmentFile& file = *static_cast<SegmentFile*>(opaque);
     whence &= ~AVSEEK_FORCE;
     if (whence == AVSEEK_SIZE) return file.end;
     int64_t to = offset;
@@ -124,23 +129,26 @@ constexpr int kIoBufferBytes = 32768;
 }  // namespace
 
 struct InProcessFfv1 {
-    const Libav *av;
+    const Libav* av;
     SegmentFile file;
-    AVCodecContext *codec;
-    AVFormatContext *container;
-    AVStream *stream;
-    AVFrame *frame;
-    AVPacket *packet;
-    int64_t nextPts;
+    AVCodecContext* codec;
+    AVFormatContext* container;
+    AVStream* stream;
+    AVFrame* frame;
+    AVPacket* packet;
+    AVPacket* lastPacket;  // the last frame's, in the encoder's time base
+    std::vector<uint8_t> lastPixels;
+    int64_t framesIn;
+    int64_t packetsOut;
     size_t frameBytes;
 };
 
 namespace {
 
-void Free(InProcessFfv1 *encoder) {
-    const Libav &av = *encoder->av;
+void Free(InProcessFfv1* encoder) {
+    const Libav& av = *encoder->av;
     if (encoder->container != nullptr) {
-        AVIOContext *io = encoder->container->pb;
+        AVIOContext* io = encoder->container->pb;
         if (io != nullptr) {
             av.freep(&io->buffer);
             av.ioFree(&io);
@@ -150,30 +158,39 @@ void Free(InProcessFfv1 *encoder) {
     av.codecFree(&encoder->codec);
     av.frameFree(&encoder->frame);
     av.packetFree(&encoder->packet);
+    av.packetFree(&encoder->lastPacket);
     delete encoder;
 }
 
+// The packet into the segment, kept as the last. 0, or 1.
+int WritePacket(InProcessFfv1* encoder) {
+    const Libav& av = *encoder->av;
+    av.packetUnref(encoder->lastPacket);
+    if (av.packetRef(encoder->lastPacket, encoder->packet) < 0) return 1;
+    ++encoder->packetsOut;
+    av.packetRescale(encoder->packet, encoder->codec->time_base, encoder->stream->time_base);
+    encoder->packet->stream_index = encoder->stream->index;
+    return av.writeFrame(encoder->container, encoder->packet) < 0 ? 1 : 0;
+}
+
 // Every packet the encoder has ready, into the segment. 0, or 1.
-int WritePackets(InProcessFfv1 *encoder) {
-    const Libav &av = *encoder->av;
+int WritePackets(InProcessFfv1* encoder) {
+    const Libav& av = *encoder->av;
     for (;;) {
         const int received = av.receivePacket(encoder->codec, encoder->packet);
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return 0;
-        if (received < 0) return 1;
-        av.packetRescale(encoder->packet, encoder->codec->time_base, encoder->stream->time_base);
-        encoder->packet->stream_index = encoder->stream->index;
-        if (av.writeFrame(encoder->container, encoder->packet) < 0) return 1;
+        if (received < 0 || WritePacket(encoder) != 0) return 1;
     }
 }
 
 // The encoder, opened with ffmpeg's options for a segment. 0, or 1.
-int OpenCodec(InProcessFfv1 *encoder, const VideoSettings &settings) {
-    const Libav &av = *encoder->av;
-    const AVCodec *ffv1 = av.findEncoder("ffv1");
+int OpenCodec(InProcessFfv1* encoder, const VideoSettings& settings) {
+    const Libav& av = *encoder->av;
+    const AVCodec* ffv1 = av.findEncoder("ffv1");
     if (ffv1 == nullptr) return 1;
     encoder->codec = av.codecAlloc(ffv1);
     if (encoder->codec == nullptr) return 1;
-    AVCodecContext &c = *encoder->codec;
+    AVCodecContext& c = *encoder->codec;
     c.width = settings.width;
     c.height = settings.height;
     c.pix_fmt = AV_PIX_FMT_BGR0;
@@ -190,12 +207,12 @@ int OpenCodec(InProcessFfv1 *encoder, const VideoSettings &settings) {
 }
 
 // The Matroska container over the segment's file, its header written. 0, or 1.
-int OpenContainer(InProcessFfv1 *encoder) {
-    const Libav &av = *encoder->av;
+int OpenContainer(InProcessFfv1* encoder) {
+    const Libav& av = *encoder->av;
     if (av.containerAlloc(&encoder->container, nullptr, "matroska", nullptr) < 0) return 1;
-    AVFormatContext &container = *encoder->container;
+    AVFormatContext& container = *encoder->container;
     container.flags |= AVFMT_FLAG_BITEXACT | AVFMT_FLAG_CUSTOM_IO;
-    auto *buffer = static_cast<unsigned char *>(av.malloc(kIoBufferBytes));
+    auto* buffer = static_cast<unsigned char*>(av.malloc(kIoBufferBytes));
     if (buffer == nullptr) return 1;
     container.pb = av.ioAlloc(buffer, kIoBufferBytes, 1, &encoder->file, nullptr, WriteToSegment, SeekInSegment);
     if (container.pb == nullptr) {
@@ -214,33 +231,48 @@ int OpenContainer(InProcessFfv1 *encoder) {
 
 }  // namespace
 
-InProcessFfv1 *StartInProcessFfv1(const VideoSettings &settings) {
-    const Libav *av = Library();
+InProcessFfv1* StartInProcessFfv1(const VideoSettings& settings) {
+    const Libav* av = Library();
     if (av == nullptr || settings.container != VideoContainer::kMatroska) return nullptr;
-    auto *encoder = new InProcessFfv1{};
+    auto* encoder = new InProcessFfv1{};
     encoder->av = av;
     encoder->file = {settings.segmentFd, 0, 0};
     encoder->frameBytes = static_cast<size_t>(settings.width) * static_cast<size_t>(settings.height) * 4;
     encoder->frame = av->frameAlloc();
     encoder->packet = av->packetAlloc();
-    if (encoder->frame == nullptr || encoder->packet == nullptr || OpenCodec(encoder, settings) != 0 ||
-        OpenContainer(encoder) != 0) {
+    encoder->lastPacket = av->packetAlloc();
+    if (encoder->frame == nullptr || encoder->packet == nullptr || encoder->lastPacket == nullptr ||
+        OpenCodec(encoder, settings) != 0 || OpenContainer(encoder) != 0) {
         Free(encoder);
         return nullptr;
     }
     return encoder;
 }
 
-int EncodeInProcessFfv1(InProcessFfv1 *encoder, const uint8_t *pixels, size_t bytes) {
+int EncodeInProcessFfv1(InProcessFfv1* encoder, const uint8_t* pixels, size_t bytes) {
     if (encoder == nullptr || bytes != encoder->frameBytes) return 1;
-    const Libav &av = *encoder->av;
-    AVFrame &frame = *encoder->frame;
+    const Libav& av = *encoder->av;
+    const int64_t pts = encoder->framesIn++;
+    // Most of the show's frames repeat the one before. An FFV1 frame is coded
+    // from its own pixels alone (each is a key frame whose slices start from
+    // fresh states), so the same pixels make the same packet: it is written
+    // again at the new time instead of being encoded again.
+    const bool repeat =
+        encoder->packetsOut == pts && pts > 0 && std::memcmp(pixels, encoder->lastPixels.data(), bytes) == 0;
+    if (repeat) {
+        if (av.packetRef(encoder->packet, encoder->lastPacket) < 0) return 1;
+        encoder->packet->pts = pts;
+        encoder->packet->dts = pts;
+        return WritePacket(encoder);
+    }
+    encoder->lastPixels.assign(pixels, pixels + bytes);
+    AVFrame& frame = *encoder->frame;
     frame.format = AV_PIX_FMT_BGR0;
     frame.width = encoder->codec->width;
     frame.height = encoder->codec->height;
-    frame.data[0] = const_cast<uint8_t *>(pixels);
+    frame.data[0] = const_cast<uint8_t*>(pixels);
     frame.linesize[0] = encoder->codec->width * 4;
-    frame.pts = encoder->nextPts++;
+    frame.pts = pts;
     frame.pkt_duration = 1;
     // Without a buffer of its own the frame is copied as the encoder takes it:
     // the encoder may hold on to it past the call, and the caller reuses the
@@ -250,9 +282,9 @@ int EncodeInProcessFfv1(InProcessFfv1 *encoder, const uint8_t *pixels, size_t by
     return failed != 0 ? 1 : WritePackets(encoder);
 }
 
-int FinishInProcessFfv1(InProcessFfv1 *encoder) {
+int FinishInProcessFfv1(InProcessFfv1* encoder) {
     if (encoder == nullptr) return 1;
-    const Libav &av = *encoder->av;
+    const Libav& av = *encoder->av;
     int failed = av.sendFrame(encoder->codec, nullptr) < 0 ? 1 : 0;
     if (failed == 0) failed = WritePackets(encoder);
     if (failed == 0 && av.writeTrailer(encoder->container) < 0) failed = 1;
@@ -261,6 +293,6 @@ int FinishInProcessFfv1(InProcessFfv1 *encoder) {
     return failed;
 }
 
-void AbortInProcessFfv1(InProcessFfv1 *encoder) {
+void AbortInProcessFfv1(InProcessFfv1* encoder) {
     if (encoder != nullptr) Free(encoder);
 }

@@ -26,14 +26,17 @@ struct SegmentCase {
     int32_t height;
     FrameRate rate;
     int frames;
+    int hold;  // each picture held for this many frames, as the show often does
 };
 
-// Frames with detail the encoder must keep: every pixel its own value, every
-// frame different.
-std::vector<uint8_t> Frame(const SegmentCase& c, int k) {
+// Frames with detail the encoder must keep, every pixel its own value; one
+// picture differs from the next in its last pixel alone, so a repeat must be
+// the whole frame the same.
+std::vector<uint8_t> Frame(const SegmentCase& c, int index) {
+    const int k = index / c.hold;
     std::vector<uint8_t> frame(static_cast<size_t>(c.width) * static_cast<size_t>(c.height) * 4);
-    for (size_t i = 0; i < frame.size(); ++i)
-        frame[i] = i % 4 == 3 ? 0 : static_cast<uint8_t>(i * 7 + i / 611 + k * 13);
+    for (size_t i = 0; i < frame.size(); ++i) frame[i] = i % 4 == 3 ? 0 : static_cast<uint8_t>(i * 7 + i / 611);
+    frame[frame.size() - 4] = static_cast<uint8_t>(k * 13);
     return frame;
 }
 
@@ -63,9 +66,9 @@ TEST(InProcessFfv1, SegmentIsTheBytesFfmpegWrites) {
     if (!kEncoderHere) GTEST_SKIP() << "built without ffmpeg's library headers";
     if (FindFfmpeg().empty()) GTEST_SKIP() << "ffmpeg is not installed";
     const SegmentCase cases[] = {
-        {64, 48, {25, 1}, 10},
-        {640, 480, {30000, 1001}, 4},  // a rate whose frames fall between milliseconds
-        {1920, 1080, {60, 1}, 2},
+        {64, 48, {25, 1}, 10, 1},
+        {640, 480, {30000, 1001}, 7, 3},  // a rate whose frames fall between milliseconds
+        {1920, 1080, {60, 1}, 2, 1},
     };
     TempDir tmp;
     for (const SegmentCase& c : cases) {
@@ -79,7 +82,7 @@ TEST(InProcessFfv1, SegmentIsTheBytesFfmpegWrites) {
 
 TEST(InProcessFfv1, SegmentOnAFullDiskFails) {
     if (!kEncoderHere) GTEST_SKIP() << "built without ffmpeg's library headers";
-    const SegmentCase c = {640, 480, {60, 1}, 3};
+    const SegmentCase c = {640, 480, {60, 1}, 3, 1};
     TempDir tmp;
     const std::string path = tmp.path + "/segment.mkv";
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
