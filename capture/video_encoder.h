@@ -4,9 +4,9 @@
 // pictures into the segment's file, unless ffmpeg's libraries encode a .mkv
 // segment in this process (in_process_ffv1.h); a last one joins the
 // segments, pictures untouched, with the sound of the capture's WAV into the
-// video's file. Every
-// file is ours, opened by the capture and inherited by ffmpeg, which reaches
-// them as file:/proc/self/fd/N: it never opens anything by name.
+// video's file. Every file is ours, opened by the capture and inherited by
+// ffmpeg, which reaches them as file:/proc/self/fd/N: it never opens anything
+// by name.
 // H.264 + AAC in .mp4 (yuv420p, which every player plays), lossless FFV1 +
 // FLAC in .mkv.
 #pragma once
