@@ -8,7 +8,6 @@ struct SegmentCut {
     uint64_t endLength;    // of a short one
     uint64_t endFirst;     // the short ones' first frame
     uint64_t longCount;
-    uint64_t frameCount;
 };
 
 uint64_t CeilDivide(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
@@ -20,8 +19,12 @@ SegmentCut CutOf(uint64_t frameCount) {
     const uint64_t endFrames = frameCount < kEndSegments * cut.endLength ? frameCount : kEndSegments * cut.endLength;
     cut.endFirst = frameCount - endFrames;
     cut.longCount = CeilDivide(cut.endFirst, cut.length);
-    cut.frameCount = frameCount;
     return cut;
+}
+
+uint64_t FirstFrameOf(const SegmentCut& cut, uint64_t segment) {
+    if (segment < cut.longCount) return segment * cut.length;
+    return cut.endFirst + (segment - cut.longCount) * cut.endLength;
 }
 
 }  // namespace
@@ -37,15 +40,11 @@ uint64_t SegmentCount(uint64_t frameCount) {
     return cut.longCount + CeilDivide(frameCount - cut.endFirst, cut.endLength);
 }
 
-uint64_t SegmentFirstFrame(uint64_t segment, uint64_t frameCount) {
-    const SegmentCut cut = CutOf(frameCount);
-    if (segment < cut.longCount) return segment * cut.length;
-    return cut.endFirst + (segment - cut.longCount) * cut.endLength;
-}
+uint64_t SegmentFirstFrame(uint64_t segment, uint64_t frameCount) { return FirstFrameOf(CutOf(frameCount), segment); }
 
 uint64_t SegmentEndFrame(uint64_t segment, uint64_t frameCount) {
     const SegmentCut cut = CutOf(frameCount);
-    const uint64_t first = SegmentFirstFrame(segment, frameCount);
+    const uint64_t first = FirstFrameOf(cut, segment);
     if (segment < cut.longCount) return first + cut.length < cut.endFirst ? first + cut.length : cut.endFirst;
     return first + cut.endLength < frameCount ? first + cut.endLength : frameCount;
 }

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -21,6 +20,11 @@ struct Libav {
     decltype(&::av_frame_alloc) frameAlloc;
     decltype(&::av_frame_free) frameFree;
     decltype(&::av_frame_unref) frameUnref;
+    decltype(&::av_buffer_pool_init) poolInit;
+    decltype(&::av_buffer_pool_get) poolGet;
+    decltype(&::av_buffer_pool_uninit) poolUninit;
+    decltype(&::av_buffer_ref) bufferRef;
+    decltype(&::av_buffer_unref) bufferUnref;
     decltype(&::av_opt_set_int) optSetInt;
     decltype(&::av_dict_set) dictSet;
     decltype(&::av_malloc) malloc;
@@ -62,9 +66,12 @@ bool Load(Libav* av) {
     void* format = dlopen(QUENMAR_SONAME("avformat", LIBAVFORMAT_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
     if (util == nullptr || codec == nullptr || format == nullptr) return false;
     return Find(util, "av_frame_alloc", &av->frameAlloc) && Find(util, "av_frame_free", &av->frameFree) &&
-           Find(util, "av_frame_unref", &av->frameUnref) && Find(util, "av_opt_set_int", &av->optSetInt) &&
-           Find(util, "av_dict_set", &av->dictSet) && Find(util, "av_malloc", &av->malloc) &&
-           Find(util, "av_freep", &av->freep) && Find(codec, "avcodec_find_encoder_by_name", &av->findEncoder) &&
+           Find(util, "av_frame_unref", &av->frameUnref) && Find(util, "av_buffer_pool_init", &av->poolInit) &&
+           Find(util, "av_buffer_pool_get", &av->poolGet) && Find(util, "av_buffer_pool_uninit", &av->poolUninit) &&
+           Find(util, "av_buffer_ref", &av->bufferRef) && Find(util, "av_buffer_unref", &av->bufferUnref) &&
+           Find(util, "av_opt_set_int", &av->optSetInt) && Find(util, "av_dict_set", &av->dictSet) &&
+           Find(util, "av_malloc", &av->malloc) && Find(util, "av_freep", &av->freep) &&
+           Find(codec, "avcodec_find_encoder_by_name", &av->findEncoder) &&
            Find(codec, "avcodec_alloc_context3", &av->codecAlloc) && Find(codec, "avcodec_open2", &av->codecOpen) &&
            Find(codec, "avcodec_free_context", &av->codecFree) && Find(codec, "avcodec_send_frame", &av->sendFrame) &&
            Find(codec, "avcodec_receive_packet", &av->receivePacket) &&
@@ -137,10 +144,12 @@ struct InProcessFfv1 {
     AVFrame* frame;
     AVPacket* packet;
     AVPacket* lastPacket;  // the last frame's, in the encoder's time base
-    std::vector<uint8_t> lastPixels;
+    // The frames' pixels as the encoder takes them: a buffer is used again only
+    // once the encoder and `lastFrame` have let it go.
+    AVBufferPool* frames;
+    AVBufferRef* lastFrame;  // the last frame encoded, to compare the next with
     int64_t framesIn;
     int64_t packetsOut;
-    size_t frameBytes;
 };
 
 namespace {
@@ -157,6 +166,8 @@ void Free(InProcessFfv1* encoder) {
     }
     av.codecFree(&encoder->codec);
     av.frameFree(&encoder->frame);
+    av.bufferUnref(&encoder->lastFrame);
+    av.poolUninit(&encoder->frames);
     av.packetFree(&encoder->packet);
     av.packetFree(&encoder->lastPacket);
     delete encoder;
@@ -237,12 +248,13 @@ InProcessFfv1* StartInProcessFfv1(const VideoSettings& settings) {
     auto* encoder = new InProcessFfv1{};
     encoder->av = av;
     encoder->file = {settings.segmentFd, 0, 0};
-    encoder->frameBytes = static_cast<size_t>(settings.width) * static_cast<size_t>(settings.height) * 4;
+    const size_t frameBytes = static_cast<size_t>(settings.width) * static_cast<size_t>(settings.height) * 4;
+    encoder->frames = av->poolInit(frameBytes, nullptr);
     encoder->frame = av->frameAlloc();
     encoder->packet = av->packetAlloc();
     encoder->lastPacket = av->packetAlloc();
-    if (encoder->frame == nullptr || encoder->packet == nullptr || encoder->lastPacket == nullptr ||
-        OpenCodec(encoder, settings) != 0 || OpenContainer(encoder) != 0) {
+    if (encoder->frames == nullptr || encoder->frame == nullptr || encoder->packet == nullptr ||
+        encoder->lastPacket == nullptr || OpenCodec(encoder, settings) != 0 || OpenContainer(encoder) != 0) {
         Free(encoder);
         return nullptr;
     }
@@ -250,34 +262,40 @@ InProcessFfv1* StartInProcessFfv1(const VideoSettings& settings) {
 }
 
 int EncodeInProcessFfv1(InProcessFfv1* encoder, const uint8_t* pixels, size_t bytes) {
-    if (encoder == nullptr || bytes != encoder->frameBytes) return 1;
+    if (encoder == nullptr) return 1;
     const Libav& av = *encoder->av;
+    const AVCodecContext& codec = *encoder->codec;
+    if (bytes != static_cast<size_t>(codec.width) * static_cast<size_t>(codec.height) * 4) return 1;
     const int64_t pts = encoder->framesIn++;
     // Most of the show's frames repeat the one before. An FFV1 frame is coded
     // from its own pixels alone (each is a key frame whose slices start from
     // fresh states), so the same pixels make the same packet: it is written
     // again at the new time instead of being encoded again.
-    const bool repeat =
-        encoder->packetsOut == pts && pts > 0 && std::memcmp(pixels, encoder->lastPixels.data(), bytes) == 0;
+    const bool repeat = encoder->packetsOut == pts && encoder->lastFrame != nullptr &&
+                        std::memcmp(pixels, encoder->lastFrame->data, bytes) == 0;
     if (repeat) {
         if (av.packetRef(encoder->packet, encoder->lastPacket) < 0) return 1;
         encoder->packet->pts = pts;
         encoder->packet->dts = pts;
         return WritePacket(encoder);
     }
-    encoder->lastPixels.assign(pixels, pixels + bytes);
+    // One copy of the pixels, which the encoder takes a reference to and which
+    // stays to compare the next frame with.
+    AVBufferRef* buffer = av.poolGet(encoder->frames);
+    if (buffer == nullptr) return 1;
+    std::memcpy(buffer->data, pixels, bytes);
+    av.bufferUnref(&encoder->lastFrame);
+    encoder->lastFrame = av.bufferRef(buffer);
     AVFrame& frame = *encoder->frame;
+    frame.buf[0] = buffer;
+    frame.data[0] = buffer->data;
+    frame.linesize[0] = codec.width * 4;
     frame.format = AV_PIX_FMT_BGR0;
-    frame.width = encoder->codec->width;
-    frame.height = encoder->codec->height;
-    frame.data[0] = const_cast<uint8_t*>(pixels);
-    frame.linesize[0] = encoder->codec->width * 4;
+    frame.width = codec.width;
+    frame.height = codec.height;
     frame.pts = pts;
     frame.pkt_duration = 1;
-    // Without a buffer of its own the frame is copied as the encoder takes it:
-    // the encoder may hold on to it past the call, and the caller reuses the
-    // pixels as soon as it returns.
-    const int failed = av.sendFrame(encoder->codec, &frame) < 0 ? 1 : 0;
+    const int failed = encoder->lastFrame == nullptr || av.sendFrame(encoder->codec, &frame) < 0 ? 1 : 0;
     av.frameUnref(&frame);
     return failed != 0 ? 1 : WritePackets(encoder);
 }
