@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,9 +11,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "capture/child_spawn.h"
 #include "capture/ffmpeg_arguments.h"
 #include "capture/in_process_ffv1.h"
+#include "platform/tied_child.h"
 
 extern char** environ;
 
@@ -33,24 +32,14 @@ pid_t SpawnFfmpeg(const std::vector<std::string>& args, int inputFd, const std::
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (inputFd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, inputFd, STDIN_FILENO);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    }
-    // A descriptor duplicated onto itself loses close-on-exec in the child only.
-    for (const int fd : inherited) posix_spawn_file_actions_adddup2(&actions, fd, fd);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attributes;
-    InitChildSpawnAttributes(&attributes);
-
+    // A descriptor copied onto itself stays open in the child only.
+    std::vector<ChildDescriptor> descriptors;
+    descriptors.push_back({STDIN_FILENO, inputFd, O_RDONLY});
+    for (const int fd : inherited) descriptors.push_back({fd, fd, 0});
+    descriptors.push_back({STDOUT_FILENO, -1, O_WRONLY});
+    const TiedChildStart start = {args[0].c_str(), argv.data(), environ, descriptors.data(), descriptors.size()};
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, args[0].c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    return spawned == 0 ? child : 0;
+    return StartTiedChild(start, &child) == 0 ? child : 0;
 }
 
 int WaitForChild(pid_t child) {

@@ -1,7 +1,6 @@
 #include "capture/worker_process.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "capture/child_spawn.h"
+#include "platform/tied_child.h"
 
 extern char** environ;
 
@@ -64,19 +63,13 @@ int StartWorkerProcess(WorkerProcess* worker, const std::vector<std::string>& ca
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // A descriptor duplicated onto itself loses close-on-exec in the child only.
-    posix_spawn_file_actions_adddup2(&actions, orders[0], orders[0]);
-    posix_spawn_file_actions_adddup2(&actions, reports[1], reports[1]);
-    for (const int fd : inherited) posix_spawn_file_actions_adddup2(&actions, fd, fd);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawnattr_t attributes;
-    InitChildSpawnAttributes(&attributes);
+    // A descriptor copied onto itself stays open in the child only.
+    std::vector<ChildDescriptor> descriptors = {{orders[0], orders[0], 0}, {reports[1], reports[1], 0}};
+    for (const int fd : inherited) descriptors.push_back({fd, fd, 0});
+    descriptors.push_back({STDIN_FILENO, -1, O_RDONLY});
+    const TiedChildStart start = {"/proc/self/exe", argv.data(), envp.data(), descriptors.data(), descriptors.size()};
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, &attributes, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    const int spawned = StartTiedChild(start, &child);
     close(orders[0]);
     close(reports[1]);
     if (spawned != 0) {
