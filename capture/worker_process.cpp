@@ -1,7 +1,9 @@
 #include "capture/worker_process.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <spawn.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +17,8 @@
 extern char** environ;
 
 namespace {
+
+std::string programPath;  // absolute, or "" when unknown
 
 // The environment with LP_NUM_THREADS set as given, everything else kept.
 std::vector<std::string> WorkerEnvironment(int rasterThreads) {
@@ -40,7 +44,29 @@ int ParseDescriptor(const char* text, int* fd) {
 
 }  // namespace
 
-int WorkerProcessesAvailable() { return 1; }
+void NoteProgramPath(const char* argv0) {
+    programPath.clear();
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length > 0 && path[0] == '/') {
+        path[length] = '\0';
+        programPath = path;
+        return;
+    }
+    // No /proc: the name the program was started by, before anything
+    // changes the working folder. One without a slash was found on PATH by
+    // whoever started it, and is not looked up again here.
+    const auto* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    for (const char* name : {started, argv0}) {
+        if (name == nullptr || std::strchr(name, '/') == nullptr) continue;
+        if (realpath(name, path) != nullptr) {
+            programPath = path;
+            return;
+        }
+    }
+}
+
+int WorkerProcessesAvailable() { return programPath.empty() ? 0 : 1; }
 
 int StartWorkerProcess(WorkerProcess* worker, const std::vector<std::string>& captureArgs, int rasterThreads,
                        const std::vector<int>& inherited) {
@@ -74,7 +100,7 @@ int StartWorkerProcess(WorkerProcess* worker, const std::vector<std::string>& ca
     posix_spawnattr_t attributes;
     InitChildSpawnAttributes(&attributes);
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, &attributes, argv.data(), envp.data());
+    const int spawned = posix_spawn(&child, programPath.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(orders[0]);

@@ -16,8 +16,14 @@
 
 constexpr const char* kWorkerOption = "--capture-worker";
 
-// 1 where this system's form starts workers; 0 where a capture draws in its
-// own process.
+// Notes, first thing at start, where this program's file is, by what the
+// system says or else by `argv0` made absolute: a worker is started from
+// that path (never found on PATH, and not through /proc/self/exe, which
+// under valgrind is valgrind's own tool and is missing where /proc is).
+void NoteProgramPath(const char* argv0);
+
+// 1 where this system's form starts workers and the program's path is known;
+// 0 where a capture draws in its own process.
 int WorkerProcessesAvailable();
 
 struct WorkerProcess {

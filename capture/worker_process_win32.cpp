@@ -48,6 +48,9 @@ int ParseHandle(const char* text, HANDLE* handle) {
 
 }  // namespace
 
+// Windows names the program's own file (GetModuleFileNameW) whenever asked.
+void NoteProgramPath(const char*) {}
+
 int WorkerProcessesAvailable() { return 1; }
 
 int StartWorkerProcess(WorkerProcess* worker, const std::vector<std::string>& captureArgs, int rasterThreads,

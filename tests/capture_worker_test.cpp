@@ -74,13 +74,9 @@ TEST(CaptureWorker, StartedByHandItRefusesAndWritesNothing) {
 }
 
 TEST(CaptureWorker, KilledCaptureLeavesNoWorkerRunning) {
-    cpu_set_t all;
-    CPU_ZERO(&all);
-    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-    if (CPU_COUNT(&all) < 4) GTEST_SKIP() << "fewer than four cores: the capture draws in its own process";
     TempDir tmp;
-    const pid_t capture =
-        StartIntro({"--capture", tmp.path + "/frames", "--fps", "25", "--seconds", "300"}, tmp.path + "/stderr");
+    const pid_t capture = StartIntro({"--capture", tmp.path + "/frames", "--fps", "25", "--seconds", "300", "--jobs", "2"},
+                                     tmp.path + "/stderr");
     ASSERT_GT(capture, 0);
     std::vector<pid_t> workers;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
@@ -99,6 +95,48 @@ TEST(CaptureWorker, KilledCaptureLeavesNoWorkerRunning) {
         for (const pid_t worker : workers) running += IsRunning(worker) ? 1 : 0;
     }
     EXPECT_EQ(running, 0u) << "every worker ended with its capture";
+}
+
+// The short name ps and top show.
+std::string CommandName(pid_t pid) {
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+bool Exists(const std::string& path) {
+    struct stat info = {};
+    return stat(path.c_str(), &info) == 0;
+}
+
+// --jobs starts that many drawing processes whatever the cores, each under
+// the program's own name; --jobs 1 draws in the capture's own process.
+TEST(CaptureWorker, JobsChoosesHowManyProcessesDraw) {
+    const struct {
+        const char* jobs;
+        size_t workers;
+    } cases[] = {{"3", 3}, {"1", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.jobs);
+        TempDir tmp;
+        const std::string dir = tmp.path + "/frames";
+        const pid_t capture = StartIntro({"--capture", dir, "--fps", "25", "--seconds", "300", "--jobs", c.jobs},
+                                         tmp.path + "/stderr");
+        ASSERT_GT(capture, 0);
+        std::vector<pid_t> workers;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!Exists(FramePathIn(dir, 30)) && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const std::vector<pid_t> seen = WorkersOf(capture);
+            if (seen.size() > workers.size()) workers = seen;
+        }
+        EXPECT_TRUE(Exists(FramePathIn(dir, 30))) << "the capture drew";
+        EXPECT_EQ(workers.size(), c.workers);
+        for (const pid_t worker : workers) EXPECT_EQ(CommandName(worker), "quenmar-intro");
+        kill(capture, SIGINT);
+        EXPECT_EQ(WaitIntro(capture), 130);
+    }
 }
 
 }  // namespace
