@@ -208,7 +208,9 @@ uint64_t FramesWithSound(const CaptureJob& job) {
 }
 
 // The frames written everywhere from the first on, and with their sound; the
-// PNGs of frames drawn beyond them (after a stop or a failure) are removed.
+// PNGs of frames drawn beyond them (after a stop or a failure) are removed,
+// to the end of every segment begun: a worker that was ended may have
+// written frames after the last it reported.
 uint64_t CompletePrefix(const CaptureJob& job, uint64_t framesWithSound) {
     uint64_t done = 0;
     for (size_t s = 0; s < job.segments.size(); ++s) {
@@ -220,7 +222,7 @@ uint64_t CompletePrefix(const CaptureJob& job, uint64_t framesWithSound) {
         char path[4096];
         for (size_t s = 0; s < job.segments.size(); ++s) {
             const uint64_t first = SegmentFirstFrame(s, job.frameCount);
-            for (uint64_t k = first > done ? first : done; k < job.segments[s].completed; ++k) {
+            for (uint64_t k = first > done ? first : done; k < SegmentEndFrame(s, job.frameCount); ++k) {
                 FramePath(path, sizeof path, job.options->directory, k);
                 std::remove(path);
             }
