@@ -96,6 +96,7 @@ constexpr ValueOption kValueOptions[] = {
     {"--start-tick", "a tick count in milliseconds"},
     {"--fade", "a length in seconds"},
     {"--size", "a frame size, WxH"},
+    {"--jobs", "a number of drawing processes"},
 };
 
 // Every option may be given once: a second one is refused rather than one of
@@ -266,6 +267,15 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             }
             timingGiven = true;
             timingOption = "--size";
+        } else if (name == "--jobs") {
+            long jobs = 0;
+            if (ParseWhole(value, kMaxCaptureJobs, &jobs) != 0 || jobs < 1) {
+                return UsageError("--jobs: '%s' is not a number of drawing processes (1 to %d; 1 draws in this one)",
+                                  value, kMaxCaptureJobs);
+            }
+            line.capture.jobs = static_cast<int>(jobs);
+            timingGiven = true;
+            timingOption = "--jobs";
         } else if (name == "--start-tick") {
             if (ParseTick(value, &line.capture.startTick) != 0) {
                 return UsageError("--start-tick: '%s' is not a tick count (0 to 4294967295 ms)", value);
@@ -294,8 +304,9 @@ void PrintUsage(std::FILE* out) {
                  "Usage: quenmar-intro [--fullscreen | --windowed | --mode-switch] [--window-size WxH]\n"
                  "                     [--scaling sharp|smooth|integer] [--display N] [--no-vsync] [--mute]\n"
                  "       quenmar-intro --capture DIR [--video FILE] [--fps N[/D]] [--seconds S]\n"
-                 "                     [--size WxH] [--fade S] [--overwrite]\n"
+                 "                     [--size WxH] [--fade S] [--overwrite] [--jobs N]\n"
                  "       quenmar-intro --video FILE [--fps N[/D]] [--seconds S] [--size WxH] [--fade S]\n"
+                 "                     [--jobs N]\n"
                  "       quenmar-intro -h | --help | --version\n"
                  "\n"
                  "The intro of the Quenmar #1 disk magazine.\n"
@@ -322,6 +333,8 @@ void PrintUsage(std::FILE* out) {
                  "                   (default 0; 2 suits video sites)\n"
                  "  --overwrite      replace the frames and WAV of an earlier capture in DIR\n"
                  "  --start-tick MS  the tick count a capture starts at (default 0)\n"
+                 "  --jobs N         drawing processes of a capture, 1 to 64 (default: one for\n"
+                 "                   every two usable cores, at most 6; 1 draws in this process)\n"
                  "  -h, --help       show this help and exit\n"
                  "  --version        show the version and exit\n"
                  "\n"

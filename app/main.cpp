@@ -63,6 +63,7 @@ int RunWorker(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    NoteProgramPath(argv[0]);
     UseParentConsole();
     if (argc > 1 && std::strcmp(argv[1], kWorkerOption) == 0) return RunWorker(argc, argv);
     const CommandLine line = ParseCommandLine(argc, argv);

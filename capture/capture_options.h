@@ -20,6 +20,7 @@ constexpr uint64_t kMaxRateTerm = 1000000;     // largest N or D of --fps N/D
 constexpr uint64_t kMaxFramesPerSecond = 1000;
 constexpr uint64_t kMaxCaptureSeconds = 21600;  // six hours: the WAV's 32-bit sizes allow 6.7
 constexpr int kMaxSecondsDecimals = 6;
+constexpr int kMaxCaptureJobs = 64;  // --jobs: drawing processes
 
 // The most 16-bit stereo sample frames a WAV's 32-bit sizes can describe.
 constexpr uint64_t kMaxWavSampleFrames = (0xFFFFFFFFull - 36) / 4;
@@ -49,6 +50,7 @@ struct CaptureOptions {
     int overwrite;          // --overwrite: an earlier capture's frames and WAV go first
     int32_t width;          // --size: the frames' size, the picture scaled into it
     int32_t height;
+    int jobs;               // --jobs: drawing processes, 1 draws in this one; 0: from the usable cores
 };
 
 // The options of a capture with nothing chosen: 60 fps, the default length, T0

@@ -144,6 +144,36 @@ int MakeSoundMeanwhile() {
 
 int StopRequested() { return StopSignal(); }
 
+// How many processes draw: --jobs, or one for every kCoresPerWorker usable
+// cores up to kMaxWorkers; never more than there are segments, nor more than
+// the least pipeline each needs fits into the frame pipelines' budget (large
+// frames), which is said when it cuts what --jobs asked for. 1: this process.
+int DrawingProcesses(const CaptureOptions& options, int cores, uint64_t segmentCount) {
+    int workers = options.jobs > 0 ? options.jobs : cores / kCoresPerWorker;
+    if (options.jobs == 0 && workers > kMaxWorkers) workers = kMaxWorkers;
+    if (static_cast<uint64_t>(workers) > segmentCount) workers = static_cast<int>(segmentCount);
+    VideoEncoder anyVideo = {};
+    const PipelineSettings least = {options.directory,
+                                    options.videoPath != nullptr ? &anyVideo : nullptr,
+                                    options.container,
+                                    1,
+                                    CaptureFrameWidth(options),
+                                    CaptureFrameHeight(options),
+                                    1,
+                                    0};
+    const size_t fitting = kFramePipelineBudget / FramePipelineBytes(least);
+    if (static_cast<size_t>(workers) > fitting) {
+        const int fit = fitting > 0 ? static_cast<int>(fitting) : 1;
+        if (options.jobs > fit) {
+            std::fprintf(stderr, "quenmar-intro: --jobs %d: frames of %dx%d leave room for %d drawing process%s\n",
+                         options.jobs, CaptureFrameWidth(options), CaptureFrameHeight(options), fit,
+                         fit == 1 ? "" : "es");
+        }
+        workers = fit;
+    }
+    return workers < 1 ? 1 : workers;
+}
+
 // Every segment in this process, one after another. 0, or 1 without a GL context.
 int DrawInThisProcess(CaptureJob* job, int* picturesMissing) {
     const std::vector<int> segmentFds = SegmentFds(*job);
@@ -178,7 +208,9 @@ uint64_t FramesWithSound(const CaptureJob& job) {
 }
 
 // The frames written everywhere from the first on, and with their sound; the
-// PNGs of frames drawn beyond them (after a stop or a failure) are removed.
+// PNGs of frames drawn beyond them (after a stop or a failure) are removed,
+// to the end of every segment begun: a worker that was ended may have
+// written frames after the last it reported.
 uint64_t CompletePrefix(const CaptureJob& job, uint64_t framesWithSound) {
     uint64_t done = 0;
     for (size_t s = 0; s < job.segments.size(); ++s) {
@@ -190,7 +222,7 @@ uint64_t CompletePrefix(const CaptureJob& job, uint64_t framesWithSound) {
         char path[4096];
         for (size_t s = 0; s < job.segments.size(); ++s) {
             const uint64_t first = SegmentFirstFrame(s, job.frameCount);
-            for (uint64_t k = first > done ? first : done; k < job.segments[s].completed; ++k) {
+            for (uint64_t k = first > done ? first : done; k < SegmentEndFrame(s, job.frameCount); ++k) {
                 FramePath(path, sizeof path, job.options->directory, k);
                 std::remove(path);
             }
@@ -235,31 +267,16 @@ int DrawCapture(CaptureJob* job, const std::vector<std::string>* workerArgs) {
     StartProgress(&progressState.line, stderr, job->frameCount,
                   static_cast<double>(options.rate.denominator) / static_cast<double>(options.rate.numerator));
     const int cores = UsableCores();
-    const uint64_t segmentCount = SegmentCount(job->frameCount);
-    int workers = cores / kCoresPerWorker;
-    if (workers > kMaxWorkers) workers = kMaxWorkers;
-    if (static_cast<uint64_t>(workers) > segmentCount) workers = static_cast<int>(segmentCount);
-    // The workers share the frame pipeline's budget, and there are no more of
-    // them than the least pipeline each needs fits into it (large frames).
-    VideoEncoder anyVideo = {};
-    const PipelineSettings least = {options.directory,
-                                    options.videoPath != nullptr ? &anyVideo : nullptr,
-                                    options.container,
-                                    1,
-                                    CaptureFrameWidth(options),
-                                    CaptureFrameHeight(options),
-                                    1,
-                                    0};
-    const size_t fitting = kFramePipelineBudget / FramePipelineBytes(least);
-    if (static_cast<size_t>(workers) > fitting) workers = fitting > 0 ? static_cast<int>(fitting) : 1;
+    const int workers = DrawingProcesses(options, cores, SegmentCount(job->frameCount));
     int picturesMissing = 0;
     int failed = 0;
     int soundFailed = 0;
     if (workerArgs != nullptr && workers > 1 && WorkerProcessesAvailable()) {
         // The cores shared out: each process's drawing thread, its rasteriser
-        // threads and its encoders together take its share.
-        const int share = cores / workers;
-        const WorkerDispatch dispatch = {*workerArgs,     workers,          share - 2,
+        // threads and its encoders together take its share (at least one
+        // when --jobs asks for more processes than there are cores).
+        const int share = cores / workers > 0 ? cores / workers : 1;
+        const WorkerDispatch dispatch = {*workerArgs,     workers,          share > 2 ? share - 2 : 0,
                                          share,           job->frameCount,  SegmentFds(*job),
                                          kFramePipelineBudget / static_cast<size_t>(workers),
                                          SegmentWritten,  MakeSoundMeanwhile};

@@ -1,6 +1,9 @@
 #include "capture/worker_process.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <limits.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +17,8 @@
 extern char** environ;
 
 namespace {
+
+std::string programPath;  // absolute, or "" when unknown
 
 // The environment with LP_NUM_THREADS set as given, everything else kept.
 std::vector<std::string> WorkerEnvironment(int rasterThreads) {
@@ -39,7 +44,29 @@ int ParseDescriptor(const char* text, int* fd) {
 
 }  // namespace
 
-int WorkerProcessesAvailable() { return 1; }
+void NoteProgramPath(const char* argv0) {
+    programPath.clear();
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length > 0 && path[0] == '/') {
+        path[length] = '\0';
+        programPath = path;
+        return;
+    }
+    // No /proc: the name the program was started by, before anything
+    // changes the working folder. One without a slash was found on PATH by
+    // whoever started it, and is not looked up again here.
+    const auto* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    for (const char* name : {started, argv0}) {
+        if (name == nullptr || std::strchr(name, '/') == nullptr) continue;
+        if (realpath(name, path) != nullptr) {
+            programPath = path;
+            return;
+        }
+    }
+}
+
+int WorkerProcessesAvailable() { return programPath.empty() ? 0 : 1; }
 
 int StartWorkerProcess(WorkerProcess* worker, const std::vector<std::string>& captureArgs, int rasterThreads,
                        const std::vector<int>& inherited) {
@@ -67,7 +94,8 @@ int StartWorkerProcess(WorkerProcess* worker, const std::vector<std::string>& ca
     std::vector<ChildDescriptor> descriptors = {{orders[0], orders[0], 0}, {reports[1], reports[1], 0}};
     for (const int fd : inherited) descriptors.push_back({fd, fd, 0});
     descriptors.push_back({STDIN_FILENO, -1, O_RDONLY});
-    const TiedChildStart start = {"/proc/self/exe", argv.data(), envp.data(), descriptors.data(), descriptors.size()};
+    const TiedChildStart start = {programPath.c_str(), argv.data(), envp.data(), descriptors.data(),
+                                  descriptors.size()};
     pid_t child = 0;
     const int spawned = StartTiedChild(start, &child);
     close(orders[0]);
@@ -85,6 +113,10 @@ int StartWorkerProcess(WorkerProcess* worker, const std::vector<std::string>& ca
 void EndWorkerOrders(WorkerProcess* worker) {
     if (worker->orders >= 0) close(worker->orders);
     worker->orders = -1;
+}
+
+void KillWorkerProcess(const WorkerProcess& worker) {
+    if (worker.child != 0) kill(worker.child, SIGKILL);
 }
 
 int WaitForWorkerProcess(WorkerProcess* worker) {

@@ -16,8 +16,14 @@
 
 constexpr const char* kWorkerOption = "--capture-worker";
 
-// 1 where this system's form starts workers; 0 where a capture draws in its
-// own process.
+// Notes, first thing at start, where this program's file is, by what the
+// system says or else by `argv0` made absolute: a worker is started from
+// that path (never found on PATH, and not through /proc/self/exe, which
+// under valgrind is valgrind's own tool and is missing where /proc is).
+void NoteProgramPath(const char* argv0);
+
+// 1 where this system's form starts workers and the program's path is known;
+// 0 where a capture draws in its own process.
 int WorkerProcessesAvailable();
 
 struct WorkerProcess {
@@ -45,6 +51,10 @@ int AdoptSegmentFile(int number);
 
 // Closes the orders: the worker ends once it has done those it had.
 void EndWorkerOrders(WorkerProcess* worker);
+
+// Ends the worker at once, wherever it is (stopped, hung): the way out of
+// a stop it does not answer. WaitForWorkerProcess still reaps it.
+void KillWorkerProcess(const WorkerProcess& worker);
 
 // Ends the orders, waits for the worker and closes its reports (whose
 // reader must have seen their end): 0 when it ended with 0, else 1.

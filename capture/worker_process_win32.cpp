@@ -48,6 +48,9 @@ int ParseHandle(const char* text, HANDLE* handle) {
 
 }  // namespace
 
+// Windows names the program's own file (GetModuleFileNameW) whenever asked.
+void NoteProgramPath(const char*) {}
+
 int WorkerProcessesAvailable() { return 1; }
 
 int StartWorkerProcess(WorkerProcess* worker, const std::vector<std::string>& captureArgs, int rasterThreads,
@@ -110,6 +113,10 @@ int StartWorkerProcess(WorkerProcess* worker, const std::vector<std::string>& ca
 void EndWorkerOrders(WorkerProcess* worker) {
     if (worker->orders >= 0) _close(worker->orders);
     worker->orders = -1;
+}
+
+void KillWorkerProcess(const WorkerProcess& worker) {
+    if (worker.child != nullptr) TerminateProcess(static_cast<HANDLE>(worker.child), 1);
 }
 
 int WaitForWorkerProcess(WorkerProcess* worker) {

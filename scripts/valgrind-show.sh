@@ -20,12 +20,13 @@ trap 'rm -rf "$work"' EXIT
 log="$work/memcheck.log"
 
 status=0
-# One rasteriser thread keeps memcheck's serialised run short.
+# One rasteriser thread keeps memcheck's serialised run short; --jobs 1 draws
+# in the process memcheck watches (drawing processes would run untraced).
 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=0 \
   valgrind --tool=memcheck --keep-debuginfo=yes --leak-check=full --show-leak-kinds=definite \
            --errors-for-leak-kinds=definite --track-origins=yes --num-callers=30 \
            --suppressions=tests/valgrind/show.supp --error-exitcode=99 --log-file="$log" \
-           "$build/quenmar-intro" --capture "$work/frames" --fps "$fps" --seconds "$seconds" \
+           "$build/quenmar-intro" --capture "$work/frames" --fps "$fps" --seconds "$seconds" --jobs 1 \
            2>"$work/stderr" || status=$?
 
 frames=$(find "$work/frames" -name 'frame-*.png' | wc -l)

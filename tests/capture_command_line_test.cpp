@@ -1,6 +1,7 @@
 // The command line with the capture options: what each argument list asks for.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -54,6 +55,13 @@ TEST(CaptureCommandLine, ReadsCaptureOptions) {
     EXPECT_EQ(upload.capture.fade.scale, 10u);
     EXPECT_EQ(upload.capture.overwrite, 1);
     EXPECT_EQ(Parse({"--video", "x.mp4", "--fade=0"}).capture.fade.value, 0u);
+
+    EXPECT_EQ(Parse({"--capture", "d"}).capture.jobs, 0);
+    for (const char* jobs : {"1", "3", "64"}) {
+        const CommandLine drawn = Parse({"--video", "x.mkv", "--jobs", jobs});
+        ASSERT_EQ(drawn.action, CommandAction::kCapture) << jobs;
+        EXPECT_EQ(drawn.capture.jobs, std::atoi(jobs));
+    }
 }
 
 TEST(CaptureCommandLine, RefusesBadInput) {
@@ -80,6 +88,12 @@ TEST(CaptureCommandLine, RefusesBadInput) {
         {"--capture", "d", "--fade"},
         {"--fade", "2"},
         {"--overwrite"},
+        {"--jobs", "3"},
+        {"--capture", "d", "--jobs", "0"},
+        {"--capture", "d", "--jobs", "65"},
+        {"--capture", "d", "--jobs", "-2"},
+        {"--capture", "d", "--jobs", "two"},
+        {"--capture", "d", "--jobs"},
         {"--capture", "d", "--frobnicate"},
         {"--capture", "d", "extra"},
         // Below one frame a second only with a length; never more sound than a WAV holds.

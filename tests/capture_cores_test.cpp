@@ -35,9 +35,11 @@ cpu_set_t FirstCores(const cpu_set_t& all, int count) {
 }
 
 // The same capture as frames with an .mp4 beside them, then alone as an .mkv,
-// on these cores, into `dir`, `dir`.mp4 and `dir`.mkv.
-void CaptureOnCores(const std::string& dir, const char* seconds, const cpu_set_t& cores) {
-    const std::vector<std::string> common = {"--fps", "30", "--seconds", seconds};
+// on these cores and with these extra options, into `dir`, `dir`.mp4 and `dir`.mkv.
+void CaptureOnCores(const std::string& dir, const char* seconds, const cpu_set_t& cores,
+                    const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> common = {"--fps", "30", "--seconds", seconds};
+    common.insert(common.end(), extra.begin(), extra.end());
     std::vector<std::string> frames = {"--capture", dir, "--video", dir + ".mp4"};
     frames.insert(frames.end(), common.begin(), common.end());
     std::vector<std::string> lossless = {"--video", dir + ".mkv"};
@@ -48,10 +50,10 @@ void CaptureOnCores(const std::string& dir, const char* seconds, const cpu_set_t
     ASSERT_EQ(run.exitCode, 0) << run.errorText;
 }
 
-// One core draws in the capture's own process, four in two worker processes,
-// all of them in as many as the machine allows (up to six: the capture is nine
-// segments long, eight of 60 frames and one of 30), so a cut or an encoding that
-// followed the workers would show.
+// One core draws in the capture's own process, two cores in three drawing
+// processes, all of them in as many as the machine allows (up to six: the
+// capture is nine segments long, eight of 60 frames and one of 30), so a cut
+// or an encoding that followed the workers would show.
 TEST(CaptureCores, OneCoreSomeCoresAndAllCoresGiveTheSameBytes) {
     int code = -1;
     RunAndRead({"sh", "-c", "command -v ffmpeg"}, &code);
@@ -63,14 +65,17 @@ TEST(CaptureCores, OneCoreSomeCoresAndAllCoresGiveTheSameBytes) {
     const struct {
         const char* name;
         cpu_set_t cores;
-    } runs[] = {{"one", FirstCores(all, 1)}, {"four", FirstCores(all, 4)}, {"all", all}};
+        std::vector<std::string> extra;
+    } runs[] = {{"one", FirstCores(all, 1), {"--jobs", "1"}},
+                {"three", FirstCores(all, 2), {"--jobs", "3"}},
+                {"all", all, {}}};
     TempDir tmp;
     for (const auto& run : runs) {
-        ASSERT_NO_FATAL_FAILURE(CaptureOnCores(tmp.path + "/" + run.name, "17", run.cores));
+        ASSERT_NO_FATAL_FAILURE(CaptureOnCores(tmp.path + "/" + run.name, "17", run.cores, run.extra));
     }
     const std::vector<std::string> names = ListDirectory(tmp.path + "/one");
     ASSERT_EQ(names.size(), 511u);
-    for (const char* name : {"four", "all"}) {
+    for (const char* name : {"three", "all"}) {
         SCOPED_TRACE(name);
         const std::string other = tmp.path + "/" + name;
         EXPECT_TRUE(FilesEqual(tmp.path + "/one.mp4", other + ".mp4"));
