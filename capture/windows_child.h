@@ -31,8 +31,8 @@ struct ChildHandles {
 
 // CreateProcessW of `program` (null: the line's first word) with `line`,
 // `environment` (null: ours; else CREATE_UNICODE_ENVIRONMENT's block) and
-// `flags`, inheriting only `handles.inherited`. TRUE when it started;
-// GetLastError tells why not.
+// `flags`, inheriting only `handles.inherited`, tied to this program's life
+// (platform/tied_child.h). TRUE when it started; GetLastError tells why not.
 BOOL StartChildProcess(const wchar_t* program, std::wstring* line, wchar_t* environment, DWORD flags,
                        const ChildHandles& handles, PROCESS_INFORMATION* process);
 #endif

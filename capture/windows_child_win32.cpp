@@ -1,5 +1,7 @@
 #include "capture/windows_child.h"
 
+#include "platform/tied_child.h"
+
 std::wstring Wide(const std::string& text) {
     if (text.empty()) return L"";
     const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
@@ -41,27 +43,13 @@ HANDLE Inheritable(HANDLE handle) {
 
 BOOL StartChildProcess(const wchar_t* program, std::wstring* line, wchar_t* environment, DWORD flags,
                        const ChildHandles& handles, PROCESS_INFORMATION* process) {
-    SIZE_T size = 0;
-    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-    std::vector<unsigned char> attributeBytes(size);
-    auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributeBytes.data());
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = handles.input;
+    startup.hStdOutput = handles.output;
+    startup.hStdError = handles.error;
     std::vector<HANDLE> inherited = handles.inherited;
-    if (!InitializeProcThreadAttributeList(attributes, 1, 0, &size)) return FALSE;
-    BOOL started = UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited.data(),
-                                             inherited.size() * sizeof(HANDLE), nullptr, nullptr);
-    if (started) {
-        STARTUPINFOEXW startup = {};
-        startup.StartupInfo.cb = sizeof startup;
-        startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-        startup.StartupInfo.hStdInput = handles.input;
-        startup.StartupInfo.hStdOutput = handles.output;
-        startup.StartupInfo.hStdError = handles.error;
-        startup.lpAttributeList = attributes;
-        started = CreateProcessW(program, line->data(), nullptr, nullptr, TRUE, flags | EXTENDED_STARTUPINFO_PRESENT,
-                                 environment, nullptr, &startup.StartupInfo, process);
-    }
-    const DWORD reason = GetLastError();
-    DeleteProcThreadAttributeList(attributes);
-    SetLastError(reason);
-    return started;
+    return StartTiedChild(program, line->data(), environment, flags, startup, inherited.data(), inherited.size(),
+                          process);
 }

@@ -17,6 +17,7 @@ set(quenmar_windows_forms
   capture/folder_files          # FindFirstFileW/DeleteFileW instead of readdir/fstatat/unlinkat
   capture/worker_process        # CreateProcessW with inherited pipe handles instead of posix_spawn
   capture/running_join          # the segments joined after the drawing: ffmpeg there reads no pipe of ours
+  platform/tied_child           # a job object that kills its processes with the program, instead of PR_SET_PDEATHSIG
 )
 foreach(unit IN LISTS quenmar_windows_forms)
   list(REMOVE_ITEM core_sources "${CMAKE_CURRENT_SOURCE_DIR}/${unit}.cpp")
