@@ -10,7 +10,8 @@
 #     in the console they were started from;
 #   - a 500-frame capture (nine segments, drawn by workers) compared with the Linux build's (QUENMAR_LINUX_EXE,
 #     default build/quenmar-intro, else a build of its own), and --video into
-#     .mkv through the cross-built ffmpeg.exe.
+#     .mkv through the cross-built ffmpeg.exe;
+#   - a capture killed with SIGKILL, whose workers and ffmpeg.exe children end with it.
 # QUENMAR_SKIP_BUILD=1 uses build-windows/ as it is; QUENMAR_GTEST_FILTER
 # narrows the unit suite (a GoogleTest positive pattern, default '*'). QUENMAR_KEEP=DIR keeps the
 # screenshot and the logs in DIR.
@@ -261,6 +262,40 @@ PYCHECK
     [ "$(ffprobe -v error -select_streams a -show_entries stream=codec_name -of csv=p=0 "$work/video.mkv")" = flac ]
   }
   check video-mkv-through-ffmpeg-exe 0 video_matches_capture
+
+  # --- a killed capture: nothing it started goes on --------------------------------------
+  # The capture's own process is killed with SIGKILL once its sound encoder
+  # runs (which reads a file of its own and would otherwise go on to its end);
+  # the job every child is in ends them all with it, within 2 s (polled for 3).
+  killed_capture_leaves_no_child() {
+    local windows_build capture children=() p state left t0
+    windows_build="$(winepath -w "$build_dir")"
+    ours() { ps -eo pid=,args= | grep -F -e "$windows_build" | grep -v grep || true; }
+    WINEPATH="Z:${build_dir//\//\\}\\test-tools" wine "$exe" --video "$work/killed.mkv" --fps 1 --seconds 3600 \
+      --jobs 2 >"$work/out/killed-capture.err" 2>&1 &
+    capture=$!
+    for _ in $(seq 1 1200); do ours | grep ffmpeg.exe | grep -q -e '-f flac' && break; sleep 0.1; done
+    ours
+    mapfile -t children < <(ours | awk '{print $1}')
+    ours | grep ffmpeg.exe | grep -q -e '-f flac' || { echo "no sound encoder came"; kill -9 "$capture"; return 1; }
+    kill -9 "$capture"
+    t0=$(date +%s%N)
+    for _ in $(seq 1 300); do
+      left=0
+      for p in "${children[@]}"; do
+        state="$(awk '{print $3}' "/proc/$p/stat" 2>/dev/null || true)"
+        if [ -n "$state" ] && [ "$state" != Z ]; then left=$((left + 1)); fi
+      done
+      [ "$left" = 0 ] && break
+      [ $(( $(date +%s%N) - t0 )) -gt 3000000000 ] && break
+      sleep 0.01
+    done
+    echo "${#children[@]} children, $left still running $(( ($(date +%s%N) - t0) / 1000000 )) ms after the kill"
+    wait "$capture" 2>/dev/null || true
+    if [ "$left" != 0 ]; then kill -9 "${children[@]}" 2>/dev/null || true; return 1; fi
+  }
+  check killed-capture-leaves-no-child 0 killed_capture_leaves_no_child
+  cat "$work/out/killed-capture-leaves-no-child.log" | tail -n 1
 fi
 
 echo "test-windows: $passes passed, $failures failed"
