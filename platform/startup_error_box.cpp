@@ -6,7 +6,9 @@
 // self-pipe its handler writes to. A signal takes the box down (the child's
 // whole process group, SDL's own box process included) and returns as the OK
 // button does, so the caller restores the display mode and exits as after a
-// dismissed box. The handler itself only writes one byte.
+// dismissed box. The handler itself only writes one byte. The box's process
+// is tied to this one's life (platform/tied_child.h): however this process
+// ends, a SIGKILL among the ways, the box's whole group goes with it.
 #include "platform/display.h"
 
 #include <SDL.h>
@@ -19,6 +21,8 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/tied_child.h"
 #endif
 
 namespace {
@@ -41,11 +45,20 @@ void NoteStopSignal(int) {
     errno = saved;
 }
 
-void ShowBoxAndExit(const char* text) {
+// SDL's own box process, a child of the box's, would stay up without its
+// parent: the whole group goes.
+void EndBoxGroup(int) { kill(0, SIGKILL); }
+
+void ShowBoxAndExit(pid_t parent, const char* text) {
     // The parent's handlers would only wake the parent: here the signals kill.
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
     setpgid(0, 0);
+    struct sigaction orphaned = {};
+    orphaned.sa_handler = EndBoxGroup;
+    sigemptyset(&orphaned.sa_mask);
+    sigaction(SIGHUP, &orphaned, nullptr);
+    if (TieForkedChild(parent, SIGHUP) != 0) _exit(0);
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", text, nullptr);
     _exit(0);
 }
@@ -70,10 +83,12 @@ int ShowBoxInChild(const char* text) {
     sigaction(SIGINT, &stop, &box.previousInt);
     sigaction(SIGTERM, &stop, &box.previousTerm);
 
+    // Forked by the main thread, which lasts as long as this process.
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child == 0) {
         close(done[0]);
-        ShowBoxAndExit(text);  // keeps done[1] open until it ends
+        ShowBoxAndExit(parent, text);  // keeps done[1] open until it ends
     }
     close(done[1]);
     int shown = 0;

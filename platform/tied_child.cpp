@@ -45,18 +45,25 @@ bool IsStopSignal(int signal) {
     return signal == SIGPIPE || signal == SIGINT || signal == SIGTERM || signal == SIGHUP;
 }
 
+// In the child, async-signal-safe.
+int TieToParent(pid_t parent, int signal) {
+#if defined(__linux__)
+    if (prctl(PR_SET_PDEATHSIG, signal) != 0) return 1;
+#else
+    (void)signal;
+#endif
+    // The program died between the fork and the tie: nothing will fire.
+    return getppid() != parent ? 1 : 0;
+}
+
 // The vfork child, on the spawner's stack, sharing the program's memory:
 // `error` is how an exec that failed is told. Every signal is blocked here
 // until the mask is set, so no handler of the program runs in the child.
 [[noreturn]] void RunChild(const TiedChildStart& start, const sigset_t& mask, pid_t parent, volatile int* error) {
-#if defined(__linux__)
-    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) {
+    if (TieToParent(parent, SIGKILL) != 0) {
         *error = errno;
         _exit(127);
     }
-#endif
-    // The program died between the fork and the tie: nothing will fire.
-    if (getppid() != parent) _exit(127);
     for (int signal = 1; signal < NSIG; ++signal) {
         struct sigaction action = {};
         if (sigaction(signal, nullptr, &action) != 0) continue;
@@ -96,7 +103,11 @@ bool IsStopSignal(int signal) {
 int Spawn(const TiedChildStart& start, const sigset_t& mask, pid_t* child) {
     const pid_t parent = getpid();
     volatile int error = 0;
+#if defined(__linux__)
     const pid_t made = vfork();
+#else
+    const pid_t made = fork();
+#endif
     if (made == 0) RunChild(start, mask, parent, &error);
     if (made < 0) return errno;
     if (error != 0) {
@@ -158,6 +169,8 @@ int StartSpawner() {
 }
 
 }  // namespace
+
+int TieForkedChild(pid_t parent, int signal) { return TieToParent(parent, signal); }
 
 int StartTiedChild(const TiedChildStart& start, pid_t* child) {
     StartRequest request = {&start, {}, 0, 0, 0};

@@ -53,4 +53,11 @@ struct TiedChildStart {
 // errno of what failed, the exec's among them.
 int StartTiedChild(const TiedChildStart& start, pid_t* child);
 
+// In a child made by fork() alone, which runs on without an exec, at once:
+// `signal` comes to it when `parent`, the program that forked it, ends. Where
+// the tie is per thread (Linux), it fires when the forking thread ends, so
+// only a thread that lasts as long as the program (the main one) may fork
+// such a child. 0, or 1 when the program has already ended.
+int TieForkedChild(pid_t parent, int signal);
+
 #endif

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -287,6 +288,32 @@ TEST_P(StartupErrorBoxTest, EndsLikeTheOkButton) {
 INSTANTIATE_TEST_SUITE_P(EachWay, StartupErrorBoxTest,
                          ::testing::Values(BoxEnding{"OkButton", 0}, BoxEnding{"SIGTERM", SIGTERM},
                                            BoxEnding{"SIGINT", SIGINT}),
+                         [](const ::testing::TestParamInfo<BoxEnding>& ending) { return std::string(ending.param.name); });
+
+// The program killed while its start-up error box is up, by a signal it does
+// not catch: the box (its process and SDL's own) goes with it, within 2 s.
+class StartupErrorBoxOfAKilledProgramTest : public ::testing::TestWithParam<BoxEnding> {};
+
+TEST_P(StartupErrorBoxOfAKilledProgramTest, GoesWithIt) {
+    XvfbSession x("1920x1080x24");
+    ASSERT_TRUE(x.ok());
+    ChildProcess intro = StartChild({QUENMAR_BINARY, "--mode-switch"}, IntroEnvironment(x));
+    const Window box = x.WaitForWindow("Error", 20);
+    ASSERT_NE(box, 0u) << ReadWholeFile(intro.stderrPath);
+    ASSERT_EQ(kill(intro.pid, GetParam().signal), 0);
+    EXPECT_EQ(WaitForChild(intro, 20), 128 + GetParam().signal);
+    // Beyond the 2 s allowed, a second for this poll on a loaded machine.
+    const auto killed = Clock::now();
+    const bool gone = WaitUntil([&] { return x.WaitForWindow("Error", 0) == 0; }, 3);
+    EXPECT_TRUE(gone) << "the box is still up";
+    if (gone) {
+        std::printf("%s: the box went %.3f s after the program ended\n", GetParam().name,
+                    std::chrono::duration<double>(Clock::now() - killed).count());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSignal, StartupErrorBoxOfAKilledProgramTest,
+                         ::testing::Values(BoxEnding{"SIGKILL", SIGKILL}, BoxEnding{"SIGHUP", SIGHUP}),
                          [](const ::testing::TestParamInfo<BoxEnding>& ending) { return std::string(ending.param.name); });
 
 }  // namespace
