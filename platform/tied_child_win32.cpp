@@ -57,6 +57,14 @@ BOOL StartTiedChild(const wchar_t* program, wchar_t* line, wchar_t* environment,
     // Where jobs do not nest (before Windows 8) a child of a process already
     // in a job cannot join ours; it stays in the one it inherited.
     if (job != nullptr) AssignProcessToJobObject(job, process->hProcess);
-    if (!(flags & CREATE_SUSPENDED)) ResumeThread(process->hThread);
+    if (!(flags & CREATE_SUSPENDED) && ResumeThread(process->hThread) == static_cast<DWORD>(-1)) {
+        const DWORD why = GetLastError();
+        TerminateProcess(process->hProcess, 1);
+        CloseHandle(process->hThread);
+        CloseHandle(process->hProcess);
+        *process = {};
+        SetLastError(why);
+        return FALSE;
+    }
     return TRUE;
 }
