@@ -365,12 +365,16 @@ TEST(CaptureRun, StopWhileTheSoundIsMadeKeepsOnlyFramesWithTheirSound) {
 }
 
 // True once the capture has started ffmpeg: its sound is rendered then, and
-// the frames are under way.
+// the frames are under way. Children are listed under the thread that
+// started them, whichever it is.
 bool HasStartedFfmpeg(pid_t capture) {
-    const std::string children = "/proc/" + std::to_string(capture) + "/task/" + std::to_string(capture) + "/children";
-    std::ifstream in(children);
-    std::string first;
-    return static_cast<bool>(in >> first);
+    const std::string tasks = "/proc/" + std::to_string(capture) + "/task";
+    for (const std::string& task : ListDirectory(tasks)) {
+        std::ifstream in(tasks + "/" + task + "/children");
+        std::string first;
+        if (in >> first) return true;
+    }
+    return false;
 }
 
 TEST(CaptureRun, VideoOnlyRunLeavesNoTemporaryWavOnAnyWayOut) {
