@@ -4,6 +4,15 @@
 // (capture/temporary_names.h). A dead ffmpeg shows as a failed write, not as SIGPIPE.
 #pragma once
 
+#include <csignal>
+
+#ifndef _WIN32
+// What a capture's worker gets when its capture dies (platform/tied_child.h).
+// Caught by CatchStopSignals, it ends the program at once, as a second stop
+// does.
+constexpr int kCaptureGoneSignal = SIGUSR1;
+#endif
+
 // Installs the handlers and clears any stop noted before.
 void CatchStopSignals();
 
@@ -13,7 +22,7 @@ void RestoreStopSignals();
 // The signal that asked the capture to stop, or 0.
 int StopSignal();
 
-// Keeps the stop signals from the calling thread, for a thread whose writes
-// may wait on a slow file system: the signal that ends the program at once
-// must always find a thread free to take it.
+// Keeps the stop signals (and kCaptureGoneSignal) from the calling thread,
+// for a thread whose writes may wait on a slow file system: the signal that
+// ends the program at once must always find a thread free to take it.
 void KeepStopSignalsFromThisThread();

@@ -37,7 +37,8 @@ pid_t SpawnFfmpeg(const std::vector<std::string>& args, int inputFd, const std::
     descriptors.push_back({STDIN_FILENO, inputFd, O_RDONLY});
     for (const int fd : inherited) descriptors.push_back({fd, fd, 0});
     descriptors.push_back({STDOUT_FILENO, -1, O_WRONLY});
-    const TiedChildStart start = {args[0].c_str(), argv.data(), environ, descriptors.data(), descriptors.size()};
+    const TiedChildStart start = {args[0].c_str(),   argv.data(),        environ,
+                                  descriptors.data(), descriptors.size(), SIGKILL};
     pid_t child = 0;
     return StartTiedChild(start, &child) == 0 ? child : 0;
 }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "capture/stop_signals.h"
 #include "platform/tied_child.h"
 
 extern char** environ;
@@ -94,8 +95,9 @@ int StartWorkerProcess(WorkerProcess* worker, const std::vector<std::string>& ca
     std::vector<ChildDescriptor> descriptors = {{orders[0], orders[0], 0}, {reports[1], reports[1], 0}};
     for (const int fd : inherited) descriptors.push_back({fd, fd, 0});
     descriptors.push_back({STDIN_FILENO, -1, O_RDONLY});
-    const TiedChildStart start = {programPath.c_str(), argv.data(), envp.data(), descriptors.data(),
-                                  descriptors.size()};
+    // Caught, it ends the worker at once with no unfinished file left.
+    const TiedChildStart start = {programPath.c_str(), argv.data(),        envp.data(),
+                                  descriptors.data(),  descriptors.size(), kCaptureGoneSignal};
     pid_t child = 0;
     const int spawned = StartTiedChild(start, &child);
     close(orders[0]);

@@ -60,7 +60,7 @@ int TieToParent(pid_t parent, int signal) {
 // `error` is how an exec that failed is told. Every signal is blocked here
 // until the mask is set, so no handler of the program runs in the child.
 [[noreturn]] void RunChild(const TiedChildStart& start, const sigset_t& mask, pid_t parent, volatile int* error) {
-    if (TieToParent(parent, SIGKILL) != 0) {
+    if (TieToParent(parent, start.deathSignal) != 0) {
         *error = errno;
         _exit(127);
     }
@@ -91,7 +91,9 @@ int TieToParent(pid_t parent, int signal) {
         }
     }
     if (!failed) {
-        sigprocmask(SIG_SETMASK, &mask, nullptr);
+        sigset_t childMask = mask;
+        sigdelset(&childMask, start.deathSignal);
+        sigprocmask(SIG_SETMASK, &childMask, nullptr);
         execve(start.program, start.argv, start.envp);
     }
     *error = errno;

@@ -43,9 +43,13 @@ struct TiedChildStart {
     char* const* envp;
     const ChildDescriptor* descriptors;
     size_t descriptorCount;
+    // Sent to the child when the program dies: SIGKILL, or one the child
+    // catches to end at once in its own way. Never blocked in the child.
+    int deathSignal;
 };
 
-// Starts the child with the calling thread's signal mask, SIGPIPE, SIGINT,
+// Starts the child with the calling thread's signal mask (less the death
+// signal), SIGPIPE, SIGINT,
 // SIGTERM and SIGHUP at their defaults (the program ignores or catches them)
 // and a process group of its own (a Ctrl-C at the terminal reaches the
 // program alone, which decides how its children end). May be called from any

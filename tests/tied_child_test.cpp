@@ -25,17 +25,24 @@ extern char** environ;
 namespace {
 
 // `sleep 60` started from a thread that has ended, and gone from the
-// process, when this returns; 0 when it did not start.
-pid_t StartSleepFromPassingThread() {
+// process, when this returns; 0 when it did not start. The thread keeps the
+// stop signals from itself, as the capture's sound thread does.
+pid_t StartSleepFromPassingThread(int deathSignal) {
     pid_t child = 0;
     pid_t starterThread = 0;
     std::thread starter([&] {
         starterThread = static_cast<pid_t>(syscall(SYS_gettid));
+        sigset_t stops;
+        sigemptyset(&stops);
+        sigaddset(&stops, SIGINT);
+        sigaddset(&stops, SIGTERM);
+        sigaddset(&stops, SIGHUP);
+        pthread_sigmask(SIG_BLOCK, &stops, nullptr);
         char name[] = "sleep";
         char seconds[] = "60";
         char* argv[] = {name, seconds, nullptr};
         const ChildDescriptor descriptors[] = {{STDIN_FILENO, -1, O_RDONLY}};
-        const TiedChildStart start = {"/bin/sleep", argv, environ, descriptors, 1};
+        const TiedChildStart start = {"/bin/sleep", argv, environ, descriptors, 1, deathSignal};
         if (StartTiedChild(start, &child) != 0) child = 0;
     });
     starter.join();
@@ -55,14 +62,19 @@ ProcessEntry ChildOf(pid_t parent, pid_t pid) {
     return {0, 0, ""};
 }
 
-// How the program that started the child ends: a signal, or 0 for exit(0).
+// How the program that started the child ends (a signal, or 0 for exit(0)),
+// and what the child then gets.
 struct ProgramEnd {
     int signal;
+    int deathSignal;
     const char* name;
 };
 
 TEST(TiedChild, OutlivesTheThreadThatStartedItAndEndsWithItsProgram) {
-    const ProgramEnd ends[] = {{SIGKILL, "SIGKILL"}, {SIGHUP, "SIGHUP"}, {0, "exit"}};
+    const ProgramEnd ends[] = {{SIGKILL, SIGKILL, "SIGKILL"},
+                               {SIGHUP, SIGKILL, "SIGHUP"},
+                               {0, SIGKILL, "exit"},
+                               {SIGKILL, SIGTERM, "SIGKILL, SIGTERM to the child, blocked where it started"}};
     for (const ProgramEnd& end : ends) {
         SCOPED_TRACE(end.name);
         int report[2];
@@ -75,7 +87,7 @@ TEST(TiedChild, OutlivesTheThreadThatStartedItAndEndsWithItsProgram) {
         if (program == 0) {
             close(report[0]);
             close(commands[1]);
-            const pid_t child = StartSleepFromPassingThread();
+            const pid_t child = StartSleepFromPassingThread(end.deathSignal);
             if (write(report[1], &child, sizeof child) != sizeof child) _exit(1);
             char byte = 0;
             while (read(commands[0], &byte, 1) < 0 && errno == EINTR) {
@@ -159,7 +171,7 @@ TEST(TiedChild, StartsWithDefaultStopSignalsAGroupOfItsOwnAndTheDescriptorsGiven
     char* argv[] = {name, status, stat, fdArg.data(), nullptr};
     const ChildDescriptor descriptors[] = {
         {STDIN_FILENO, -1, O_RDONLY}, {STDOUT_FILENO, output[1], 0}, {inherited, inherited, 0}};
-    const TiedChildStart start = {"/bin/cat", argv, environ, descriptors, 3};
+    const TiedChildStart start = {"/bin/cat", argv, environ, descriptors, 3, SIGKILL};
     pid_t child = 0;
     const int started = StartTiedChild(start, &child);
 
@@ -198,7 +210,7 @@ TEST(TiedChild, StartsWithDefaultStopSignalsAGroupOfItsOwnAndTheDescriptorsGiven
 TEST(TiedChild, AProgramThatCannotRunIsTheStartsError) {
     char name[] = "absent";
     char* argv[] = {name, nullptr};
-    const TiedChildStart start = {"/nonexistent/absent", argv, environ, nullptr, 0};
+    const TiedChildStart start = {"/nonexistent/absent", argv, environ, nullptr, 0, SIGKILL};
     pid_t child = 0;
     EXPECT_EQ(StartTiedChild(start, &child), ENOENT);
     EXPECT_EQ(child, 0);
