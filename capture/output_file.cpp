@@ -177,6 +177,23 @@ int CreateOutputFile(OutputFile* file, const std::string& finalPath) {
     return error;
 }
 
+int CreateOutputFileAt(OutputFile* file, int directoryFd, const std::string& name) {
+    *file = {-1, -1, "", ""};
+    int error = 0;
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) error = EISDIR;
+    if (directoryFd < 0) error = EBADF;
+    if (error == 0) {
+        file->directoryFd = fcntl(directoryFd, F_DUPFD_CLOEXEC, 0);
+        if (file->directoryFd < 0) error = errno;
+    }
+    if (error == 0 && FinalNameState(file->directoryFd, name, &error) >= 0) {
+        file->finalName = name;
+        error = CreateUnnamedFile(file, 0666);
+    }
+    if (error != 0) DiscardOutputFile(file);
+    return error;
+}
+
 int CreateScratchFile(OutputFile* file, const std::string& directory) {
     int error = OpenDirectory(file, directory);
     if (error == 0) error = CreateUnnamedFile(file, 0600);
@@ -258,3 +275,6 @@ int RemoveLeftoverFiles(const std::string& directory) {
     close(directoryFd);
     return removed;
 }
+
+// /proc/self/fd/N names the open folder itself, not its path looked up again.
+int RemoveLeftoverFilesAt(int directoryFd) { return RemoveLeftoverFiles(DescriptorPath(directoryFd)); }

@@ -33,6 +33,11 @@ const char* OutputErrorText(int error);
 // other than a regular file.
 int CreateOutputFile(OutputFile* file, const std::string& finalPath);
 
+// The same for the file `name` (no slash) in the folder held open as
+// `directoryFd`, which the file keeps a duplicate of: whatever the folder's
+// path comes to name meanwhile, the file goes into that folder.
+int CreateOutputFileAt(OutputFile* file, int directoryFd, const std::string& name);
+
 // A new, empty file in `directory` that never gets a name (or loses it at
 // once): gone with the process, however that ends. 0, or the error.
 int CreateScratchFile(OutputFile* file, const std::string& directory);
@@ -57,3 +62,6 @@ std::string DescriptorPath(int fd);
 // creating process is gone (a capture killed by SIGKILL); files of a capture
 // still running are kept. How many were removed.
 int RemoveLeftoverFiles(const std::string& directory);
+
+// The same in the folder held open as `directoryFd`.
+int RemoveLeftoverFilesAt(int directoryFd);

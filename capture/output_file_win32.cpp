@@ -230,6 +230,32 @@ int CreateOutputFile(OutputFile* file, const std::string& finalPath) {
     return error;
 }
 
+int CreateOutputFileAt(OutputFile* file, int directoryFd, const std::string& name) {
+    *file = {-1, -1, "", ""};
+    int error = 0;
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\:") != std::string::npos) error = EISDIR;
+    if (directoryFd < 0) error = EBADF;
+    // A copy of the folder's handle, as held: still without delete sharing.
+    HANDLE copy = nullptr;
+    if (error == 0 && !DuplicateHandle(GetCurrentProcess(), HandleOf(directoryFd), GetCurrentProcess(), &copy, 0,
+                                       FALSE, DUPLICATE_SAME_ACCESS)) {
+        error = ErrnoOf(GetLastError());
+    }
+    if (error == 0) {
+        file->directoryFd = _open_osfhandle(reinterpret_cast<intptr_t>(copy), _O_RDONLY);
+        if (file->directoryFd < 0) {
+            CloseHandle(copy);
+            error = EMFILE;
+        }
+    }
+    if (error == 0 && FinalNameState(file->directoryFd, name, &error) >= 0) {
+        file->finalName = name;
+        error = CreateNamedFile(file);
+    }
+    if (error != 0) DiscardOutputFile(file);
+    return error;
+}
+
 // Windows deletes a FILE_FLAG_DELETE_ON_CLOSE file only when no process holds
 // it, but then nobody can open it by name without delete sharing, which
 // ffmpeg does not ask for; so the scratch file keeps its temporary name until it
@@ -328,3 +354,7 @@ int RemoveLeftoverFiles(const std::string& directory) {
     CloseAll(&folder);
     return removed;
 }
+
+// The path Windows gives for the open folder, which cannot be renamed while
+// it is held.
+int RemoveLeftoverFilesAt(int directoryFd) { return RemoveLeftoverFiles(DescriptorPath(directoryFd)); }

@@ -88,7 +88,7 @@ SegmentOutcome DrawSegment(uint64_t segment, int (*stopRequested)(), void (*prog
         }
         video = &encoder;
     }
-    const PipelineSettings pipeline = {options.directory, video,         options.container,
+    const PipelineSettings pipeline = {drawer.settings.frameFolderFd, video, options.container,
                                        drawer.settings.pngThreads, FrameWidth(), FrameHeight(),
                                        drawer.settings.pipelineBudget, first};
     if (StartFramePipeline(&pipeline) != 0) {
