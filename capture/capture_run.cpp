@@ -210,7 +210,9 @@ uint64_t FramesWithSound(const CaptureJob& job) {
 }
 
 // The frames written everywhere from the first on, and with their sound; the
-// PNGs of frames drawn beyond them (after a stop or a failure) are removed.
+// PNGs of frames drawn beyond them (after a stop or a failure) are removed,
+// to the end of every segment begun: a worker that was ended may have
+// written frames after the last it reported.
 uint64_t CompletePrefix(const CaptureJob& job, uint64_t framesWithSound) {
     uint64_t done = 0;
     for (size_t s = 0; s < job.segments.size(); ++s) {
@@ -222,7 +224,7 @@ uint64_t CompletePrefix(const CaptureJob& job, uint64_t framesWithSound) {
         char name[64];
         for (size_t s = 0; s < job.segments.size(); ++s) {
             const uint64_t first = SegmentFirstFrame(s, job.frameCount);
-            for (uint64_t k = first > done ? first : done; k < job.segments[s].completed; ++k) {
+            for (uint64_t k = first > done ? first : done; k < SegmentEndFrame(s, job.frameCount); ++k) {
                 FrameName(name, sizeof name, k);
                 RemoveFileIn(job.out.frameFolderFd, name);
             }

@@ -173,10 +173,16 @@ int RunCaptureWorker(const CaptureOptions& options) {
         if (outcome.failure != kPipelineOk) break;
     }
     CloseSegmentDrawer();
-    return 0;
+    // Stopped by a signal of its own rather than by an order: the parent
+    // takes that for the failure it is.
+    return StopSignal() != 0 ? 128 + StopSignal() : 0;
 }
 
 namespace {
+
+// How long the workers have to answer a stop before they are ended: one
+// finishes the frame in hand and its segment's file well within it.
+constexpr auto kStopAnswerTime = std::chrono::seconds(3);
 
 // The parent's side: one reader thread per worker puts its reports here.
 struct ParentSide {
@@ -244,25 +250,30 @@ int DrawWithWorkers(const WorkerDispatch& dispatch, void (*progress)(uint64_t fr
     // whichever is free first, so the last ones spread over them all.
     std::vector<uint64_t> inHand(workers.size(), 0);   // segments ordered and not yet done, by worker
     std::vector<int> ready(workers.size(), 0);
+    std::vector<uint64_t> segmentOf(workers.size(), 0);  // the last one ordered, by worker
     std::vector<uint64_t> segmentDone;                 // frames completed by segment
     uint64_t nextSegment = 0;
     int stopping = failed;
+    auto stopBegan = std::chrono::steady_clock::now();
     size_t running = readers.size();
     auto orderNext = [&](size_t i) {
         if (stopping || nextSegment >= segmentCount) return;
         if (Order(workers[i], kOrderDraw, nextSegment) != 0) return;
         outcomes->push_back({SegmentFirstFrame(nextSegment, dispatch.frameCount), kPipelineOk, {0, 0}});
         segmentDone.push_back(0);
+        segmentOf[i] = nextSegment;
         ++nextSegment;
         ++inHand[i];
     };
     auto stopAll = [&] {
         if (stopping) return;
         stopping = 1;
+        stopBegan = std::chrono::steady_clock::now();
         for (const WorkerProcess& worker : workers) {
             if (worker.orders >= 0) Order(worker, kOrderStop, 0);
         }
     };
+    std::vector<int> killed(workers.size(), 0);
     // The first segments are ordered at once: each worker reads its order
     // once it is ready, and draws while the capture does its own work.
     for (size_t i = 0; i < readers.size(); ++i) orderNext(i);
@@ -293,6 +304,14 @@ int DrawWithWorkers(const WorkerDispatch& dispatch, void (*progress)(uint64_t fr
                 for (const uint64_t done : segmentDone) total += done;
                 if (progress != nullptr) progress(total);
                 if (report.kind == kReportDone) {
+                    // Only an order stops a segment short: anything else that
+                    // did (a signal sent to the worker) fails the capture.
+                    if (!stopping && report.failure == kPipelineOk &&
+                        report.completed != SegmentEndFrame(report.segment, dispatch.frameCount)) {
+                        std::fprintf(stderr, "quenmar-intro: a capture worker was stopped before its segment was done\n");
+                        failed = 1;
+                        stopAll();
+                    }
                     outcome.failure = report.failure;
                     outcome.png = {report.failedFrame, report.error};
                     if (report.failure == kPipelineOk && dispatch.segmentWritten != nullptr &&
@@ -313,11 +332,25 @@ int DrawWithWorkers(const WorkerDispatch& dispatch, void (*progress)(uint64_t fr
             if (i >= readers.size() || !parent.ended[i] || endedSeen[i]) continue;
             endedSeen[i] = 1;
             --running;
-            // After a stop a worker leaves the segment it had queued undone.
+            // A segment it ended without reporting done counts for nothing:
+            // it may have drawn beyond its last report, and a video segment
+            // it was writing is unfinished. After a stop a worker may leave
+            // the segment it had queued undone.
+            if (inHand[i] != 0) (*outcomes)[segmentOf[i]].completed = SegmentFirstFrame(segmentOf[i], dispatch.frameCount);
             if (!stopping && (inHand[i] != 0 || !ready[i])) {
                 std::fprintf(stderr, "quenmar-intro: a capture worker ended before its work was done\n");
                 failed = 1;
                 stopAll();
+            }
+        }
+        // A worker that does not answer the stop (stopped by SIGSTOP, hung)
+        // is ended, so that a stop always ends the capture.
+        if (stopping && std::chrono::steady_clock::now() - stopBegan >= kStopAnswerTime) {
+            for (size_t i = 0; i < readers.size(); ++i) {
+                if (parent.ended[i] || killed[i]) continue;
+                std::fprintf(stderr, "quenmar-intro: a capture worker did not answer the stop and was ended\n");
+                KillWorkerProcess(workers[i]);
+                killed[i] = 1;
             }
         }
     }

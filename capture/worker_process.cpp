@@ -1,6 +1,7 @@
 #include "capture/worker_process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <limits.h>
 #include <spawn.h>
 #include <sys/auxv.h>
@@ -118,6 +119,10 @@ int StartWorkerProcess(WorkerProcess* worker, const std::vector<std::string>& ca
 void EndWorkerOrders(WorkerProcess* worker) {
     if (worker->orders >= 0) close(worker->orders);
     worker->orders = -1;
+}
+
+void KillWorkerProcess(const WorkerProcess& worker) {
+    if (worker.child != 0) kill(worker.child, SIGKILL);
 }
 
 int WaitForWorkerProcess(WorkerProcess* worker) {

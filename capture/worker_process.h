@@ -52,6 +52,10 @@ int AdoptSegmentFile(int number);
 // Closes the orders: the worker ends once it has done those it had.
 void EndWorkerOrders(WorkerProcess* worker);
 
+// Ends the worker at once, wherever it is (stopped, hung): the way out of
+// a stop it does not answer. WaitForWorkerProcess still reaps it.
+void KillWorkerProcess(const WorkerProcess& worker);
+
 // Ends the orders, waits for the worker and closes its reports (whose
 // reader must have seen their end): 0 when it ended with 0, else 1.
 int WaitForWorkerProcess(WorkerProcess* worker);

@@ -115,6 +115,10 @@ void EndWorkerOrders(WorkerProcess* worker) {
     worker->orders = -1;
 }
 
+void KillWorkerProcess(const WorkerProcess& worker) {
+    if (worker.child != nullptr) TerminateProcess(static_cast<HANDLE>(worker.child), 1);
+}
+
 int WaitForWorkerProcess(WorkerProcess* worker) {
     EndWorkerOrders(worker);
     DWORD code = 1;

@@ -5,9 +5,11 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -136,6 +138,111 @@ TEST(CaptureWorker, JobsChoosesHowManyProcessesDraw) {
         for (const pid_t worker : workers) EXPECT_EQ(CommandName(worker), "quenmar-intro");
         kill(capture, SIGINT);
         EXPECT_EQ(WaitIntro(capture), 130);
+    }
+}
+
+// Waits for a started program; its exit code, -1 when it did not exit
+// normally, or -2 when it had to be killed after `seconds`.
+int WaitIntroWithin(pid_t child, int seconds) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) != child) {
+        if (std::chrono::steady_clock::now() > giveUp) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return -2;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A capture of frames and an .mkv with three drawing processes, started
+// into `tmp`; once frame `frame` is written, `workers` holds the workers seen.
+pid_t StartWorkerCapture(const TempDir& tmp, int frame, std::vector<pid_t>* workers) {
+    const std::string dir = tmp.path + "/frames";
+    const pid_t capture = StartIntro({"--capture", dir, "--video", tmp.path + "/show.mkv", "--fps", "25", "--seconds",
+                                      "40", "--jobs", "3"},
+                                     tmp.path + "/stderr");
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (capture > 0 && (workers->size() < 3 || !Exists(FramePathIn(dir, frame))) &&
+           std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::vector<pid_t> seen = WorkersOf(capture);
+        if (seen.size() > workers->size()) *workers = seen;
+    }
+    return capture;
+}
+
+// The frames in the folder are frame 0 onwards with no gap and nothing
+// else of a frame's form; their count.
+int FramePrefix(const std::string& dir, bool* clean) {
+    int count = 0;
+    *clean = true;
+    for (const std::string& name : ListDirectory(dir)) {
+        if (name.rfind("frame-", 0) != 0) continue;
+        if (name != FramePathIn("", count).substr(1)) *clean = false;
+        ++count;
+    }
+    return count;
+}
+
+// A signal sent to one drawing process, not by the capture: the capture
+// never takes the worker's early end for a finished segment. It either
+// finishes every frame or fails with no video and a clean prefix of frames.
+TEST(CaptureWorker, AWorkerEndedFromOutsideNeverPassesForSuccess) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
+        SCOPED_TRACE(strsignal(signal));
+        TempDir tmp;
+        std::vector<pid_t> workers;
+        const pid_t capture = StartWorkerCapture(tmp, 60, &workers);
+        ASSERT_GT(capture, 0);
+        ASSERT_EQ(workers.size(), 3u);
+        kill(workers[1], signal);
+        const int code = WaitIntroWithin(capture, 120);
+        const std::string errors = ReadFileBytes(tmp.path + "/stderr");
+        bool clean = false;
+        const int frames = FramePrefix(tmp.path + "/frames", &clean);
+        EXPECT_TRUE(clean) << errors;
+        if (code == 0) {
+            EXPECT_EQ(frames, 1000) << errors;
+            EXPECT_TRUE(Exists(tmp.path + "/show.mkv"));
+        } else {
+            EXPECT_GT(code, 0) << errors;
+            EXPECT_FALSE(Exists(tmp.path + "/show.mkv")) << errors;
+            EXPECT_FALSE(Exists(tmp.path + "/frames/audio.wav")) << errors;
+            EXPECT_EQ(errors.find("captured"), std::string::npos) << errors;
+        }
+    }
+}
+
+// After a stop, a worker that does not answer (stopped, hung) is ended: the
+// capture ends with the stop's code and leaves nothing running.
+TEST(CaptureWorker, AStopEndsTheCaptureThoughAWorkerDoesNotAnswer) {
+    const struct {
+        int signal;
+        int code;
+    } stops[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+    for (const auto& stop : stops) {
+        SCOPED_TRACE(strsignal(stop.signal));
+        TempDir tmp;
+        std::vector<pid_t> workers;
+        const pid_t capture = StartWorkerCapture(tmp, 60, &workers);
+        ASSERT_GT(capture, 0);
+        ASSERT_EQ(workers.size(), 3u);
+        kill(workers[0], SIGSTOP);
+        const auto stoppedAt = std::chrono::steady_clock::now();
+        kill(capture, stop.signal);
+        // Well beyond the few seconds the capture waits for an answer, so
+        // that only a capture that waits forever fails here.
+        EXPECT_EQ(WaitIntroWithin(capture, 30), stop.code) << ReadFileBytes(tmp.path + "/stderr");
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - stoppedAt).count();
+        std::printf("the capture ended %.2f s after the stop\n", took);
+        for (const pid_t worker : workers) EXPECT_FALSE(Exists("/proc/" + std::to_string(worker))) << worker;
+        bool clean = false;
+        FramePrefix(tmp.path + "/frames", &clean);
+        EXPECT_TRUE(clean);
+        kill(workers[0], SIGKILL);  // should the capture have left it
     }
 }
 
