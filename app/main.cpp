@@ -10,6 +10,7 @@
 #include "platform/display.h"
 #include "app/display_settings.h"
 #include "app/main_loop.h"
+#include "app/uncaught_failure.h"
 #include "app/view.h"
 #include "assets/music.h"
 #include "assets/asset_preparation.h"
@@ -63,6 +64,7 @@ int RunWorker(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    EndOnUncaughtFailure();
     NoteProgramPath(argv[0]);
     UseParentConsole();
     if (argc > 1 && std::strcmp(argv[1], kWorkerOption) == 0) return RunWorker(argc, argv);
