@@ -88,6 +88,11 @@ int PrepareCapture(CaptureJob* job) {
             std::fprintf(stderr, "quenmar-intro: --video needs ffmpeg, and there is none on PATH (install ffmpeg)\n");
             return kExitUnavailable;
         }
+        if (!DescriptorPathsAvailable()) {
+            std::fprintf(stderr, "quenmar-intro: --video needs /proc, through which ffmpeg reaches the capture's "
+                                 "files, and /proc is not mounted here (--capture DIR works without it)\n");
+            return kExitUnavailable;
+        }
     }
     // Checked by the command line already; a caller in the process may not have.
     if (job->sampleCount > kMaxWavSampleFrames) return CantCreate("the WAV", EFBIG);
@@ -246,6 +251,10 @@ int SegmentFailure(const CaptureJob& job) {
             }
             case kSegmentEncoderNotStarted:
                 std::fprintf(stderr, "quenmar-intro: cannot start %s\n", job.ffmpeg.c_str());
+                return 1;
+            case kPipelineOutOfMemory:
+                std::fprintf(stderr, "quenmar-intro: out of memory while encoding %s (a smaller --size or "
+                                     "fewer --jobs need less)\n", job.out.videoPath.c_str());
                 return 1;
             default: {
                 // ffmpeg has said why on standard error; a full disk is ours to name.

@@ -181,8 +181,11 @@ void RunVideoWriter() {
         const bool failedAlready = p.failure != kPipelineOk;
         hold.unlock();
         const int failed = failedAlready ? 0 : WriteVideoFrame(p.settings.video, frame.video.data(), bytes);
+        const int error = errno;
         hold.lock();
-        if (failed != 0 && p.failure == kPipelineOk) p.failure = kPipelineVideoFailed;
+        if (failed != 0 && p.failure == kPipelineOk) {
+            p.failure = error == ENOMEM ? kPipelineOutOfMemory : kPipelineVideoFailed;
+        }
         if (failed != 0 || failedAlready) p.slots[static_cast<size_t>(slot)].failed = 1;
         ReleaseSlot(p, slot);
     }

@@ -38,6 +38,7 @@ enum PipelineFailure : int {
     kPipelineOk = 0,
     kPipelinePngFailed = 1,    // a PNG file could not be written
     kPipelineVideoFailed = 2,  // ffmpeg stopped taking frames
+    kPipelineOutOfMemory = 5,  // the video's encoder in this process ran out of memory
 };
 
 // How many workers and frames the pipeline has for these settings, what one

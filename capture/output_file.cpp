@@ -163,6 +163,11 @@ int OutputSpaceError(const OutputFile& file) {
 
 std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
+int DescriptorPathsAvailable() {
+    struct stat info = {};
+    return stat("/proc/self/fd", &info) == 0 && S_ISDIR(info.st_mode) ? 1 : 0;
+}
+
 int CreateOutputFile(OutputFile* file, const std::string& finalPath) {
     std::string directory;
     std::string name;

@@ -58,6 +58,10 @@ int OutputSpaceError(const OutputFile& file);
 // descriptor it inherits ("file:" is added by the caller where needed).
 std::string DescriptorPath(int fd);
 
+// 1 when other processes can reach our open files through DescriptorPath
+// (on Linux: /proc is mounted), else 0.
+int DescriptorPathsAvailable();
+
 // Removes the regular files under kTemporaryPrefix in `directory` whose
 // creating process is gone (a capture killed by SIGKILL); files of a capture
 // still running are kept. How many were removed.

@@ -216,6 +216,9 @@ std::string DescriptorPath(int fd) {
     return Utf8(path);
 }
 
+// A handle's file always has a path other processes can open.
+int DescriptorPathsAvailable() { return 1; }
+
 int CreateOutputFile(OutputFile* file, const std::string& finalPath) {
     std::string directory;
     std::string name;
