@@ -40,6 +40,8 @@ int HoldsRegularFile(int folderFd, const std::string& name) {
 }
 
 int RemoveFileIn(int folderFd, const std::string& name) {
+    // Only a regular file: a link, FIFO or folder at one of our names is not ours.
+    if (!HoldsRegularFile(folderFd, name)) return 0;
     return unlinkat(folderFd, name.c_str(), 0) != 0 && errno != ENOENT ? errno : 0;
 }
 

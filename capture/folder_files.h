@@ -19,8 +19,8 @@ std::vector<std::string> RegularFilesIn(int folderFd);
 // 1 when `name` in the folder is a regular file, else 0.
 int HoldsRegularFile(int folderFd, const std::string& name);
 
-// Removes this name from the folder; a name already gone is no error. 0, or
-// the errno value.
+// Removes this name from the folder if it is a regular file; a name already
+// gone, or holding anything else, is no error. 0, or the errno value.
 int RemoveFileIn(int folderFd, const std::string& name);
 
 // Removes these names from the folder, as above. 0, or the errno value with
