@@ -88,7 +88,8 @@ int RemoveFileIn(int folderFd, const std::string& name) {
     if (path.empty()) return EBADF;
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return 0;  // gone already
-    if (IsPlainFile(attributes) && DeleteFileW(path.c_str())) return 0;
+    if (!IsPlainFile(attributes)) return 0;                // not ours
+    if (DeleteFileW(path.c_str())) return 0;
     if (GetLastError() == ERROR_FILE_NOT_FOUND) return 0;
     return EACCES;
 }
