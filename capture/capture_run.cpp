@@ -158,7 +158,7 @@ int DrawingProcesses(const CaptureOptions& options, int cores, uint64_t segmentC
     if (options.jobs == 0 && workers > kMaxWorkers) workers = kMaxWorkers;
     if (static_cast<uint64_t>(workers) > segmentCount) workers = static_cast<int>(segmentCount);
     VideoEncoder anyVideo = {};
-    // Only sized: any folder stands for the frame folder.
+    // Only measured, never started: descriptor 0 stands for the frame folder.
     const PipelineSettings least = {options.directory != nullptr ? 0 : -1,
                                     options.videoPath != nullptr ? &anyVideo : nullptr,
                                     options.container,
