@@ -274,14 +274,17 @@ bool IsOurLoneFile(const struct stat& info) {
     return S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == geteuid();
 }
 
-// Removes `name` if it is a leftover: ours, its lock free, and its process
-// not running here (a live one is kept even so). 1 when removed.
+// Removes `name` if it is a leftover: ours, its lock free, and its process,
+// where this PID namespace shows it, gone. 1 when removed.
 int RemoveIfLeftover(int directoryFd, const char* name, long pid) {
     struct stat named = {};
     if (fstatat(directoryFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !IsOurLoneFile(named)) return 0;
     if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) return 0;
-    // For writing: where a flock is a record lock (NFS), an exclusive one needs it.
-    const int fd = openat(directoryFd, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // For writing where it may be: where a flock is a record lock (NFS), an
+    // exclusive one needs it.
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = openat(directoryFd, name, O_RDWR | kFlags);
+    if (fd < 0 && errno == EACCES) fd = openat(directoryFd, name, O_RDONLY | kFlags);
     if (fd < 0) return 0;
     struct stat opened = {};
     int removed = 0;
