@@ -3,7 +3,8 @@
 // name in its target folder (O_TMPFILE), or where the file system cannot do
 // that under a fresh unguessable name of our own prefix, opened with
 // O_CREAT | O_EXCL | O_NOFOLLOW; it takes its final name only when complete,
-// and only over a regular file or nothing.
+// and only over a regular file or nothing. Each is locked from its creation
+// until closed, so that another capture's sweep knows it is in use.
 #pragma once
 
 #include <string>
@@ -62,10 +63,14 @@ std::string DescriptorPath(int fd);
 // (on Linux: /proc is mounted), else 0.
 int DescriptorPathsAvailable();
 
-// Removes the regular files under kTemporaryPrefix in `directory` whose
-// creating process is gone (a capture killed by SIGKILL); files of a capture
-// still running are kept. How many were removed.
-int RemoveLeftoverFiles(const std::string& directory);
-
-// The same in the folder held open as `directoryFd`.
+// Removes what captures that were killed (SIGKILL) left in the folder: each
+// file of the exact form of our temporary names (leftover_names.h), a regular
+// file with one link, owned by the user running this, that no running capture
+// holds (POSIX: its lock is free, which is seen across PID namespaces, and its
+// process, where this namespace shows it, is gone; Windows: no process has it
+// open). The POSIX form skips the sweep while a capture is making a named
+// file there. How many were removed.
 int RemoveLeftoverFilesAt(int directoryFd);
+
+// RemoveLeftoverFilesAt on the folder at that path.
+int RemoveLeftoverFiles(const std::string& directory);
