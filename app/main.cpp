@@ -2,6 +2,7 @@
 // render state, load the assets and run the show until the user quits.
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/display.h"
 #include "app/display_settings.h"
 #include "app/main_loop.h"
+#include "app/uncaught_failure.h"
 #include "app/view.h"
 #include "assets/music.h"
 #include "assets/asset_preparation.h"
@@ -40,7 +42,10 @@ int RunShow(int fullscreen, const DisplayOptions& options, int mute) {
         return 1;
     }
     CatchConsoleStops();  // Ctrl-C in the console closes like the close box
-    if (!mute) InitMusic();  // silence when no device opens
+    if (!mute && InitMusic() != 0) {
+        std::fprintf(stderr, "quenmar-intro: no sound device could be opened (%s); the show plays silent\n",
+                     SDL_GetError());
+    }
     SetupView(kDisplaySettings.width, kDisplaySettings.height);
     InitGraphics();  // the loop runs even when loading failed
     DiscardPreparedAssets();  // what a failed picture left untaken
@@ -63,6 +68,7 @@ int RunWorker(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    EndOnUncaughtFailure();
     NoteProgramPath(argv[0]);
     UseParentConsole();
     if (argc > 1 && std::strcmp(argv[1], kWorkerOption) == 0) return RunWorker(argc, argv);

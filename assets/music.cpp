@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "assets/music_renderer.h"
+#include "platform/alsa_messages.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ void CloseAudioOutput() {
 
 int InitMusic() {
     CloseAudioOutput();  // a second start must not leave the first device open
+    SilenceAlsaMessages();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 1;
     music.holdsAudioSubsystem = 1;
 

@@ -11,14 +11,14 @@
 #include "capture/capture_run.h"
 #include "capture/folder_files.h"
 #include "capture/capture_segments.h"
+#include "capture/earlier_capture.h"
 
 namespace {
 
 // A capture killed by SIGKILL may leave files under our temporary prefix
 // (only where a folder cannot hold unnamed files, or in the instant a file
 // takes its name); the next capture into the same folder removes them.
-void RemoveLeftovers(const std::string& folder) {
-    const int removed = RemoveLeftoverFiles(folder);
+void NoteLeftoversRemoved(int removed, const std::string& folder) {
     if (removed == 0) return;
     std::fprintf(stderr, "quenmar-intro: removed %d unfinished file%s left in %s by a capture that was killed\n",
                  removed, removed == 1 ? "" : "s", folder.c_str());
@@ -37,53 +37,10 @@ int MakeFolder(const std::string& path) {
     return std::filesystem::is_directory(path, error) ? 0 : ENOTDIR;
 }
 
-// "frame-" six digits or more ".png", or "audio.wav": a name a capture writes.
-bool IsCaptureName(const char* name) {
-    if (std::strcmp(name, "audio.wav") == 0) return true;
-    if (std::strncmp(name, "frame-", 6) != 0) return false;
-    const char* p = name + 6;
-    int digits = 0;
-    while (*p >= '0' && *p <= '9') {
-        ++p;
-        ++digits;
-    }
-    return digits >= 6 && std::strcmp(p, ".png") == 0;
-}
-
-// The regular files in the folder that an earlier capture wrote there.
-std::vector<std::string> EarlierCaptureFiles(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const std::string& name : RegularFilesIn(folder)) {
-        if (IsCaptureName(name.c_str())) names.push_back(name);
-    }
-    return names;
-}
-
-// Frames beside a WAV of another length would pass for one capture: a folder
-// holding an earlier capture is refused, or with --overwrite emptied of it
-// first. 0, or the exit code after the message.
-int ClearEarlierCapture(const std::string& folder, int overwrite) {
-    const std::vector<std::string> names = EarlierCaptureFiles(folder);
-    if (names.empty()) return 0;
-    if (!overwrite) {
-        std::fprintf(stderr,
-                     "quenmar-intro: %s holds an earlier capture (%zu file%s: frames, audio.wav); "
-                     "give --overwrite to replace it, or another folder\n",
-                     folder.c_str(), names.size(), names.size() == 1 ? "" : "s");
-        return kExitCantCreate;
-    }
-    std::string failed;
-    const int error = RemoveFilesIn(folder, names, &failed);
-    if (error != 0) return CantCreate(failed.empty() ? folder : folder + "/" + failed, error);
-    std::fprintf(stderr, "quenmar-intro: removed the %zu file%s of an earlier capture from %s\n", names.size(),
-                 names.size() == 1 ? "" : "s", folder.c_str());
-    return 0;
-}
-
 }  // namespace
 
 CaptureOutputs NoCaptureOutputs() {
-    return {{-1, -1, "", ""}, {-1, -1, "", ""}, "", "", {}, {-1, -1, "", ""}, {-1, -1, "", ""}};
+    return {-1, {-1, -1, "", ""}, {-1, -1, "", ""}, "", "", {}, {-1, -1, "", ""}, {-1, -1, "", ""}};
 }
 
 int CantCreate(const std::string& path, int error) {
@@ -99,7 +56,7 @@ int CantWrite(const std::string& path, int error) {
 int PrepareCaptureOutputs(const CaptureOptions& options, CaptureOutputs* out) {
     if (options.videoPath != nullptr) {
         out->videoPath = options.videoPath;
-        RemoveLeftovers(FolderOf(out->videoPath));
+        NoteLeftoversRemoved(RemoveLeftoverFiles(FolderOf(out->videoPath)), FolderOf(out->videoPath));
         int error = CreateOutputFile(&out->video, out->videoPath);
         if (error != 0) return CantCreate(out->videoPath, error);
         // Beside the video, on the file system it will be written to.
@@ -121,12 +78,13 @@ int PrepareCaptureOutputs(const CaptureOptions& options, CaptureOutputs* out) {
     if (options.directory != nullptr) {
         const std::string dir = options.directory;
         int error = MakeFolder(dir);
+        if (error == 0) error = OpenFolder(dir, &out->frameFolderFd);
         if (error != 0) return CantCreate(dir, error);
-        RemoveLeftovers(dir);
-        error = ClearEarlierCapture(dir, options.overwrite);
+        NoteLeftoversRemoved(RemoveLeftoverFilesAt(out->frameFolderFd), dir);
+        error = ClearEarlierCapture(out->frameFolderFd, dir, options.overwrite);
         if (error != 0) return error;
         out->wavFinalPath = dir + "/audio.wav";
-        error = CreateOutputFile(&out->wav, out->wavFinalPath);
+        error = CreateOutputFileAt(&out->wav, out->frameFolderFd, "audio.wav");
         if (error != 0) return CantCreate(out->wavFinalPath, error);
     } else {
         // Only ffmpeg reads this one: it never has a name anyone could reach.
@@ -145,4 +103,6 @@ void RemoveCaptureOutputs(CaptureOutputs* out) {
     out->segments.clear();
     DiscardOutputFile(&out->segmentList);
     DiscardOutputFile(&out->soundTrack);
+    CloseFolder(out->frameFolderFd);
+    out->frameFolderFd = -1;
 }

@@ -9,6 +9,7 @@
 #include "capture/output_file.h"
 
 struct CaptureOutputs {
+    int frameFolderFd;         // the frame folder, held open from the start; -1: none
     OutputFile wav;            // audio.wav in the frame folder, or a scratch file
     OutputFile video;
     std::string wavFinalPath;  // "" for a scratch WAV, which is never kept
@@ -27,9 +28,12 @@ int CantWrite(const std::string& path, int error);
 
 // The video's file and the files of its segments first, so that a name that
 // cannot be written stops the capture before the frame folder is made; then
-// the folder (made if missing) and its WAV. Leftovers of a killed capture in either folder are removed
-// first, with a note. 0, or the exit code after the message.
+// the folder (made if missing), opened once and held: its leftovers, an
+// earlier capture in it and its WAV are all reached through that descriptor.
+// Leftovers of a killed capture in either folder are removed first, with a
+// note. 0, or the exit code after the message.
 int PrepareCaptureOutputs(const CaptureOptions& options, CaptureOutputs* out);
 
-// Closes and removes whatever has not been committed, and the segments.
+// Closes and removes whatever has not been committed, and the segments; lets
+// go of the frame folder.
 void RemoveCaptureOutputs(CaptureOutputs* out);

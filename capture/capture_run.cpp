@@ -1,6 +1,5 @@
 #include "capture/capture_run.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +14,7 @@
 #include "capture/capture_segments.h"
 #include "capture/capture_worker.h"
 #include "capture/fade.h"
+#include "capture/folder_files.h"
 #include "capture/frame_pipeline.h"
 #include "capture/progress.h"
 #include "capture/running_join.h"
@@ -88,6 +88,11 @@ int PrepareCapture(CaptureJob* job) {
             std::fprintf(stderr, "quenmar-intro: --video needs ffmpeg, and there is none on PATH (install ffmpeg)\n");
             return kExitUnavailable;
         }
+        if (!DescriptorPathsAvailable()) {
+            std::fprintf(stderr, "quenmar-intro: --video needs /proc, through which ffmpeg reaches the capture's "
+                                 "files, and /proc is not mounted here (--capture DIR works without it)\n");
+            return kExitUnavailable;
+        }
     }
     // Checked by the command line already; a caller in the process may not have.
     if (job->sampleCount > kMaxWavSampleFrames) return CantCreate("the WAV", EFBIG);
@@ -153,7 +158,8 @@ int DrawingProcesses(const CaptureOptions& options, int cores, uint64_t segmentC
     if (options.jobs == 0 && workers > kMaxWorkers) workers = kMaxWorkers;
     if (static_cast<uint64_t>(workers) > segmentCount) workers = static_cast<int>(segmentCount);
     VideoEncoder anyVideo = {};
-    const PipelineSettings least = {options.directory,
+    // Only measured, never started: descriptor 0 stands for the frame folder.
+    const PipelineSettings least = {options.directory != nullptr ? 0 : -1,
                                     options.videoPath != nullptr ? &anyVideo : nullptr,
                                     options.container,
                                     1,
@@ -178,7 +184,8 @@ int DrawingProcesses(const CaptureOptions& options, int cores, uint64_t segmentC
 int DrawInThisProcess(CaptureJob* job, int* picturesMissing) {
     const std::vector<int> segmentFds = SegmentFds(*job);
     const SegmentDrawerSettings settings = {job->options,      job->frameCount,     job->ffmpeg.c_str(),
-                                            &segmentFds,       DefaultPngThreads(), kFramePipelineBudget};
+                                            &segmentFds,       job->out.frameFolderFd,
+                                            DefaultPngThreads(), kFramePipelineBudget};
     if (OpenSegmentDrawer(&settings, picturesMissing) != 0) return 1;
     const uint64_t count = SegmentCount(job->frameCount);
     for (uint64_t s = 0; s < count && StopSignal() == 0; ++s) {
@@ -218,13 +225,13 @@ uint64_t CompletePrefix(const CaptureJob& job, uint64_t framesWithSound) {
         if (done != SegmentEndFrame(s, job.frameCount) || job.segments[s].failure != kPipelineOk) break;
     }
     if (done > framesWithSound) done = framesWithSound;
-    if (job.options->directory != nullptr) {
-        char path[4096];
+    if (job.out.frameFolderFd >= 0) {
+        char name[64];
         for (size_t s = 0; s < job.segments.size(); ++s) {
             const uint64_t first = SegmentFirstFrame(s, job.frameCount);
             for (uint64_t k = first > done ? first : done; k < SegmentEndFrame(s, job.frameCount); ++k) {
-                FramePath(path, sizeof path, job.options->directory, k);
-                std::remove(path);
+                FrameName(name, sizeof name, k);
+                RemoveFileIn(job.out.frameFolderFd, name);
             }
         }
     }
@@ -244,6 +251,10 @@ int SegmentFailure(const CaptureJob& job) {
             }
             case kSegmentEncoderNotStarted:
                 std::fprintf(stderr, "quenmar-intro: cannot start %s\n", job.ffmpeg.c_str());
+                return 1;
+            case kPipelineOutOfMemory:
+                std::fprintf(stderr, "quenmar-intro: out of memory while encoding %s (a smaller --size or "
+                                     "fewer --jobs need less)\n", job.out.videoPath.c_str());
                 return 1;
             default: {
                 // ffmpeg has said why on standard error; a full disk is ours to name.
@@ -277,7 +288,7 @@ int DrawCapture(CaptureJob* job, const std::vector<std::string>* workerArgs) {
         // when --jobs asks for more processes than there are cores).
         const int share = cores / workers > 0 ? cores / workers : 1;
         const WorkerDispatch dispatch = {*workerArgs,     workers,          share > 2 ? share - 2 : 0,
-                                         share,           job->frameCount,  SegmentFds(*job),
+                                         share,           job->frameCount,  SegmentFds(*job), job->out.frameFolderFd,
                                          kFramePipelineBudget / static_cast<size_t>(workers),
                                          SegmentWritten,  MakeSoundMeanwhile};
         soundJob = job;
@@ -297,7 +308,16 @@ int DrawCapture(CaptureJob* job, const std::vector<std::string>* workerArgs) {
     return SegmentFailure(*job);
 }
 
-void PrintSummary(const CaptureJob& job, double elapsed, int stopped, bool videoWritten) {
+// Whether the frame after the last one done is in the frame folder: left by
+// an earlier capture. Asked while the folder is held.
+bool LaterFramesLeft(const CaptureJob& job) {
+    if (job.out.frameFolderFd < 0) return false;
+    char name[64];
+    FrameName(name, sizeof name, job.done);
+    return HoldsRegularFile(job.out.frameFolderFd, name) != 0;
+}
+
+void PrintSummary(const CaptureJob& job, double elapsed, int stopped, bool videoWritten, bool laterFramesLeft) {
     const CaptureOptions& options = *job.options;
     const uint64_t done = job.done;
     const double exactTime = static_cast<double>(done) * static_cast<double>(options.rate.denominator) /
@@ -313,13 +333,10 @@ void PrintSummary(const CaptureJob& job, double elapsed, int stopped, bool video
     }
     if (videoWritten) where += (where.empty() ? "" : ", ") + job.out.videoPath;
     if (where.empty()) where = "nothing";
-    if (options.directory != nullptr) {
+    if (options.directory != nullptr && laterFramesLeft) {
         char next[4096];
         FramePath(next, sizeof next, options.directory, done);
-        struct stat info = {};
-        if (stat(next, &info) == 0) {
-            std::fprintf(stderr, "quenmar-intro: note: %s and later frames are left from an earlier capture\n", next);
-        }
+        std::fprintf(stderr, "quenmar-intro: note: %s and later frames are left from an earlier capture\n", next);
     }
     if (stopped) {
         std::fprintf(stderr, "quenmar-intro: capture stopped after %llu of %llu frames (%.3f s of show); written: %s\n",
@@ -406,12 +423,13 @@ int FinishCapture(CaptureJob* job, int exitCode) {
         if (error != 0) exitCode = CantCreate(job->out.videoPath, error);
     }
     videoWritten = videoWritten && exitCode == 0;
+    const bool laterFramesLeft = exitCode == 0 && LaterFramesLeft(*job);
     RemoveCaptureOutputs(&job->out);
 
     const int stopped = StopSignal();
     RestoreStopSignals();
     if (exitCode != 0) return exitCode;
-    PrintSummary(*job, ProgressClock() - job->startedAt, stopped, videoWritten);
+    PrintSummary(*job, ProgressClock() - job->startedAt, stopped, videoWritten, laterFramesLeft);
     return stopped != 0 ? 128 + stopped : 0;
 }
 

@@ -23,7 +23,7 @@ struct WorkerGreeting {
     uint32_t pngThreads;
     uint64_t parentId;
     uint32_t segmentCount;  // as many descriptors of segment files follow, each an int32_t
-    uint32_t unused;
+    int32_t frameFolder;    // the frame folder's descriptor as the worker knows it; -1: none
     uint64_t pipelineBudget;
 };
 
@@ -55,6 +55,7 @@ struct WorkerSide {
     uint32_t pngThreads;
     size_t pipelineBudget;
     std::vector<int> segmentFds;
+    int frameFolderFd;  // every PNG goes into this folder, the capture's own
     std::mutex lock;
     std::condition_variable changed;
     std::deque<uint64_t> segments;
@@ -122,6 +123,7 @@ int AcceptWorkerStart(int argc, char** argv) {
     w.pngThreads = greeting.pngThreads;
     w.pipelineBudget = static_cast<size_t>(greeting.pipelineBudget);
     for (const int32_t fd : fds) w.segmentFds.push_back(AdoptSegmentFile(fd));
+    w.frameFolderFd = greeting.frameFolder >= 0 ? AdoptSegmentFile(greeting.frameFolder) : -1;
     return 0;
 }
 
@@ -133,8 +135,9 @@ int RunCaptureWorker(const CaptureOptions& options) {
     const uint64_t frameCount = CaptureFrameCount(options.rate, EffectiveCaptureLength(options));
     const std::string ffmpeg = options.videoPath != nullptr ? FindFfmpeg() : "";
     if (options.videoPath != nullptr && w.segmentFds.size() != SegmentCount(frameCount)) return RefuseWorkerStart();
+    if ((options.directory != nullptr) != (w.frameFolderFd >= 0)) return RefuseWorkerStart();
     const SegmentDrawerSettings settings = {&options,      frameCount,
-                                            ffmpeg.c_str(), &w.segmentFds,
+                                            ffmpeg.c_str(), &w.segmentFds, w.frameFolderFd,
                                             static_cast<int>(w.pngThreads), w.pipelineBudget};
     int picturesMissing = 0;
     WorkerReport report = {};
@@ -202,8 +205,10 @@ void ReadReports(ParentSide* parent, int index, int fd) {
 }
 
 int Greet(const WorkerProcess& worker, const WorkerDispatch& dispatch) {
+    const int32_t frameFolder = dispatch.frameFolderFd >= 0 ? InheritedSegmentFile(worker, dispatch.frameFolderFd) : -1;
     const WorkerGreeting greeting = {kGreetingMagic, static_cast<uint32_t>(dispatch.pngThreads), OwnProcessId(),
-                                     static_cast<uint32_t>(dispatch.segmentFds.size()), 0, dispatch.pipelineBudget};
+                                     static_cast<uint32_t>(dispatch.segmentFds.size()), frameFolder,
+                                     dispatch.pipelineBudget};
     if (WriteRecord(worker.orders, &greeting, sizeof greeting) != 0) return 1;
     std::vector<int32_t> fds;
     for (const int fd : dispatch.segmentFds) fds.push_back(InheritedSegmentFile(worker, fd));
@@ -228,8 +233,11 @@ int DrawWithWorkers(const WorkerDispatch& dispatch, void (*progress)(uint64_t fr
     parent.ended.assign(workers.size(), 0);
     std::vector<std::thread> readers;
     int failed = 0;
+    // The frame folder goes to every worker beside the segments' files.
+    std::vector<int> inherited = dispatch.segmentFds;
+    if (dispatch.frameFolderFd >= 0) inherited.push_back(dispatch.frameFolderFd);
     for (size_t i = 0; i < workers.size() && failed == 0; ++i) {
-        if (StartWorkerProcess(&workers[i], dispatch.captureArgs, dispatch.rasterThreads, dispatch.segmentFds) != 0 ||
+        if (StartWorkerProcess(&workers[i], dispatch.captureArgs, dispatch.rasterThreads, inherited) != 0 ||
             Greet(workers[i], dispatch) != 0) {
             std::fprintf(stderr, "quenmar-intro: cannot start a capture worker: %s\n", std::strerror(errno));
             failed = 1;

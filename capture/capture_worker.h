@@ -26,6 +26,7 @@ struct WorkerDispatch {
     int pngThreads;     // each one's PNG and conversion threads
     uint64_t frameCount;
     std::vector<int> segmentFds;  // inherited by every worker
+    int frameFolderFd;            // the frame folder, held open and inherited by every worker; -1: none
     size_t pipelineBudget;        // each one's frame pipeline's
     void (*segmentWritten)(uint64_t segment);  // hears of each segment written in full; may be null
     // Runs once every worker is started with its first segment ordered, so

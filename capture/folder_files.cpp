@@ -7,34 +7,51 @@
 
 #include <cerrno>
 
-std::vector<std::string> RegularFilesIn(const std::string& folder) {
+int OpenFolder(const std::string& path, int* folderFd) {
+    *folderFd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return *folderFd < 0 ? errno : 0;
+}
+
+void CloseFolder(int folderFd) {
+    if (folderFd >= 0) close(folderFd);
+}
+
+std::vector<std::string> RegularFilesIn(int folderFd) {
     std::vector<std::string> names;
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) return names;
+    const int copy = folderFd >= 0 ? fcntl(folderFd, F_DUPFD_CLOEXEC, 0) : -1;
+    if (copy < 0) return names;
+    DIR* dir = fdopendir(copy);
+    if (dir == nullptr) {
+        close(copy);
+        return names;
+    }
+    // The copy shares the held descriptor's position, which an earlier listing moved.
+    rewinddir(dir);
     while (const dirent* entry = readdir(dir)) {
-        struct stat info = {};
-        if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
-            names.push_back(entry->d_name);
-        }
+        if (HoldsRegularFile(folderFd, entry->d_name)) names.push_back(entry->d_name);
     }
     closedir(dir);
     return names;
 }
 
-int RemoveFilesIn(const std::string& folder, const std::vector<std::string>& names, std::string* failed) {
-    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) {
-        if (failed != nullptr) *failed = "";
-        return errno;
-    }
+int HoldsRegularFile(int folderFd, const std::string& name) {
+    struct stat info = {};
+    return fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) ? 1 : 0;
+}
+
+int RemoveFileIn(int folderFd, const std::string& name) {
+    // Only a regular file: a link, FIFO or folder at one of our names is not ours.
+    if (!HoldsRegularFile(folderFd, name)) return 0;
+    return unlinkat(folderFd, name.c_str(), 0) != 0 && errno != ENOENT ? errno : 0;
+}
+
+int RemoveFilesIn(int folderFd, const std::vector<std::string>& names, std::string* failed) {
     for (const std::string& name : names) {
-        if (unlinkat(dir, name.c_str(), 0) != 0 && errno != ENOENT) {
-            const int error = errno;
-            close(dir);
+        const int error = RemoveFileIn(folderFd, name);
+        if (error != 0) {
             if (failed != nullptr) *failed = name;
             return error;
         }
     }
-    close(dir);
     return 0;
 }

@@ -1,23 +1,56 @@
+// The Windows form: the folder is held open without delete sharing, so that
+// Windows refuses to rename or remove it while the capture runs, and every
+// name in it is opened relative to that handle (NtCreateFile with the folder
+// as RootDirectory) and listed through it (GetFileInformationByHandleEx), so
+// the folder's path is never looked up again, not even when a folder above it
+// is renamed. Links and junctions are opened as themselves, never followed.
 #include <windows.h>
+#include <winternl.h>
+
+#include <fcntl.h>
+#include <io.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "capture/folder_files.h"
 #include "capture/windows_child.h"
 
 namespace {
 
-std::string Utf8(const wchar_t* wide) {
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<size_t>(length > 1 ? length - 1 : 0), '\0');
-    if (length > 1) WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), length, nullptr, nullptr);
+constexpr NTSTATUS kNameNotFound = static_cast<NTSTATUS>(0xC0000034);  // STATUS_OBJECT_NAME_NOT_FOUND
+constexpr NTSTATUS kPathNotFound = static_cast<NTSTATUS>(0xC000003A);  // STATUS_OBJECT_PATH_NOT_FOUND
+
+std::string Utf8(const wchar_t* wide, size_t length) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0) WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), text.data(), size, nullptr, nullptr);
     return text;
 }
 
-std::wstring Join(const std::string& folder, const std::string& name) {
-    std::wstring path = Wide(folder);
-    if (!path.empty() && path.back() != L'\\' && path.back() != L'/') path += L'\\';
-    return path + Wide(name);
+HANDLE FolderHandle(int folderFd) {
+    return folderFd >= 0 ? reinterpret_cast<HANDLE>(_get_osfhandle(folderFd)) : INVALID_HANDLE_VALUE;
+}
+
+// `name` in the folder, opened as itself with `access`; null when it cannot
+// be, with the reason in *status.
+HANDLE OpenInFolder(int folderFd, const std::string& name, ACCESS_MASK access, NTSTATUS* status) {
+    std::wstring wide = Wide(name);
+    const HANDLE folder = FolderHandle(folderFd);
+    *status = kNameNotFound;
+    if (wide.empty() || wide.size() > 32767 || folder == INVALID_HANDLE_VALUE) return nullptr;
+    UNICODE_STRING relative;
+    relative.Buffer = wide.data();
+    relative.Length = static_cast<USHORT>(wide.size() * sizeof(wchar_t));
+    relative.MaximumLength = relative.Length;
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &relative, OBJ_CASE_INSENSITIVE, folder, nullptr);
+    IO_STATUS_BLOCK io = {};
+    HANDLE handle = nullptr;
+    *status = NtCreateFile(&handle, access | SYNCHRONIZE, &attributes, &io, nullptr, 0,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
+                           FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    return NT_SUCCESS(*status) ? handle : nullptr;
 }
 
 // A link or junction is never followed: only plain files count.
@@ -25,29 +58,92 @@ bool IsPlainFile(DWORD attributes) {
     return !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
 }
 
+bool IsPlainFile(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info = {};
+    return GetFileInformationByHandle(handle, &info) && IsPlainFile(info.dwFileAttributes);
+}
+
 }  // namespace
 
-std::vector<std::string> RegularFilesIn(const std::string& folder) {
+int OpenFolder(const std::string& path, int* folderFd) {
+    *folderFd = -1;
+    const std::wstring wide = Wide(path);
+    if (wide.empty()) return ENOENT;
+    const HANDLE handle = CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!GetFileInformationByHandle(handle, &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        CloseHandle(handle);
+        return ENOTDIR;
+    }
+    *folderFd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY);
+    if (*folderFd < 0) {
+        CloseHandle(handle);
+        return EMFILE;
+    }
+    return 0;
+}
+
+void CloseFolder(int folderFd) {
+    if (folderFd >= 0) _close(folderFd);
+}
+
+std::vector<std::string> RegularFilesIn(int folderFd) {
     std::vector<std::string> names;
-    WIN32_FIND_DATAW entry = {};
-    const HANDLE listing = FindFirstFileW(Join(folder, "*").c_str(), &entry);
-    if (listing == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (IsPlainFile(entry.dwFileAttributes)) names.push_back(Utf8(entry.cFileName));
-    } while (FindNextFileW(listing, &entry));
-    FindClose(listing);
+    const HANDLE folder = FolderHandle(folderFd);
+    if (folder == INVALID_HANDLE_VALUE) return names;
+    // DWORD-aligned, as the entries must be.
+    std::vector<DWORD> buffer(16384);
+    const DWORD bytes = static_cast<DWORD>(buffer.size() * sizeof(DWORD));
+    // The first batch starts the listing over: the handle keeps its place from any earlier one.
+    FILE_INFO_BY_HANDLE_CLASS batch = FileIdBothDirectoryRestartInfo;
+    while (GetFileInformationByHandleEx(folder, batch, buffer.data(), bytes)) {
+        batch = FileIdBothDirectoryInfo;
+        const auto* at = reinterpret_cast<const unsigned char*>(buffer.data());
+        for (;;) {
+            const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
+            if (IsPlainFile(entry->FileAttributes)) {
+                names.push_back(Utf8(entry->FileName, entry->FileNameLength / sizeof(wchar_t)));
+            }
+            if (entry->NextEntryOffset == 0) break;
+            at += entry->NextEntryOffset;
+        }
+    }
     return names;
 }
 
-int RemoveFilesIn(const std::string& folder, const std::vector<std::string>& names, std::string* failed) {
+int HoldsRegularFile(int folderFd, const std::string& name) {
+    NTSTATUS status = 0;
+    const HANDLE file = OpenInFolder(folderFd, name, FILE_READ_ATTRIBUTES, &status);
+    if (file == nullptr) return 0;
+    const bool plain = IsPlainFile(file);
+    CloseHandle(file);
+    return plain ? 1 : 0;
+}
+
+int RemoveFileIn(int folderFd, const std::string& name) {
+    NTSTATUS status = 0;
+    const HANDLE file = OpenInFolder(folderFd, name, DELETE | FILE_READ_ATTRIBUTES, &status);
+    if (file == nullptr) return status == kNameNotFound || status == kPathNotFound ? 0 : EACCES;
+    int error = 0;
+    if (IsPlainFile(file)) {
+        // Gone once this handle, the only one, closes.
+        FILE_DISPOSITION_INFO disposition = {TRUE};
+        if (!SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition)) error = EACCES;
+    }
+    CloseHandle(file);
+    return error;
+}
+
+int RemoveFilesIn(int folderFd, const std::vector<std::string>& names, std::string* failed) {
     for (const std::string& name : names) {
-        const std::wstring path = Join(folder, name);
-        const DWORD attributes = GetFileAttributesW(path.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES) continue;  // gone already
-        if (IsPlainFile(attributes) && DeleteFileW(path.c_str())) continue;
-        if (GetLastError() == ERROR_FILE_NOT_FOUND) continue;
-        if (failed != nullptr) *failed = name;
-        return EACCES;
+        const int error = RemoveFileIn(folderFd, name);
+        if (error != 0) {
+            if (failed != nullptr) *failed = name;
+            return error;
+        }
     }
     return 0;
 }

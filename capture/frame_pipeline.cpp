@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "capture/folder_files.h"
 #include "capture/png_writer.h"
 #include "capture/usable_cores.h"
 #include "capture/yuv_frame.h"
@@ -84,9 +85,9 @@ void ToVideoLayout(const PipelineSettings& settings, const uint8_t* frame, uint8
 // frame order, so it must not wait), and otherwise writes PNGs.
 void RunWorker() {
     PipelineState& p = Pipeline();
-    char path[4096];
+    char name[64];
     PngEncoder encoder = {};
-    const int encoderFailed = p.settings.directory != nullptr ? OpenPngEncoder(&encoder) : 0;
+    const int encoderFailed = p.settings.frameFolderFd >= 0 ? OpenPngEncoder(&encoder) : 0;
     std::unique_lock<std::mutex> hold(p.lock);
     for (;;) {
         p.changed.wait(hold, [&] { return !p.convertQueue.empty() || !p.pngQueue.empty() || p.stopping; });
@@ -114,9 +115,11 @@ void RunWorker() {
         hold.unlock();
         int failed = 0;
         if (!failedAlready) {
-            FramePath(path, sizeof path, p.settings.directory, frame.index);
+            FrameName(name, sizeof name, frame.index);
             const FrameLayout layout = {p.settings.width, p.settings.height, 4, 1};
-            failed = encoderFailed != 0 ? ENOMEM : WritePngFile(&encoder, path, frame.pixels.data(), layout);
+            failed = encoderFailed != 0 ? ENOMEM
+                                        : WritePngFileAt(&encoder, p.settings.frameFolderFd, name,
+                                                         frame.pixels.data(), layout);
         }
         hold.lock();
         if (failed != 0 && p.failure == kPipelineOk) {
@@ -178,8 +181,11 @@ void RunVideoWriter() {
         const bool failedAlready = p.failure != kPipelineOk;
         hold.unlock();
         const int failed = failedAlready ? 0 : WriteVideoFrame(p.settings.video, frame.video.data(), bytes);
+        const int error = errno;
         hold.lock();
-        if (failed != 0 && p.failure == kPipelineOk) p.failure = kPipelineVideoFailed;
+        if (failed != 0 && p.failure == kPipelineOk) {
+            p.failure = error == ENOMEM ? kPipelineOutOfMemory : kPipelineVideoFailed;
+        }
         if (failed != 0 || failedAlready) p.slots[static_cast<size_t>(slot)].failed = 1;
         ReleaseSlot(p, slot);
     }
@@ -195,6 +201,10 @@ int DefaultPngThreads() {
     const int encoders = UsableCores() - 5;
     if (encoders < 2) return 2;
     return encoders > 12 ? 12 : encoders;
+}
+
+void FrameName(char* out, size_t outSize, uint64_t index) {
+    std::snprintf(out, outSize, "frame-%06llu.png", static_cast<unsigned long long>(index));
 }
 
 void FramePath(char* out, size_t outSize, const char* directory, uint64_t index) {
@@ -213,8 +223,8 @@ int WorkerCount(const PipelineSettings& settings) {
     const int threads = settings.pngThreads < 1 ? 1 : settings.pngThreads;
     // A video alone needs only a few converters: its encoder is the slower side,
     // and every worker adds two frames to the buffers.
-    int workers = settings.directory != nullptr || settings.video != nullptr ? threads : 0;
-    if (settings.directory == nullptr && workers > kVideoOnlyWorkers) workers = kVideoOnlyWorkers;
+    int workers = settings.frameFolderFd >= 0 || settings.video != nullptr ? threads : 0;
+    if (settings.frameFolderFd < 0 && workers > kVideoOnlyWorkers) workers = kVideoOnlyWorkers;
     const size_t encoderBytes = PngEncoderBytes(settings);
     if (encoderBytes > 0) {
         const size_t fitting = Budget(settings) / 2 / encoderBytes;
@@ -226,7 +236,7 @@ int WorkerCount(const PipelineSettings& settings) {
 }  // namespace
 
 size_t PngEncoderBytes(const PipelineSettings& settings) {
-    if (settings.directory == nullptr) return 0;
+    if (settings.frameFolderFd < 0) return 0;
     // The filtered frame (3 bytes a pixel and a filter byte a row), its
     // compressed bound (a little more) and libdeflate's compressor.
     const size_t pixels = static_cast<size_t>(settings.width) * static_cast<size_t>(settings.height);
@@ -310,7 +320,7 @@ void SubmitFrame(uint64_t index, uint8_t* buffer) {
         frame.failed = 0;
         frame.pngWritten = 0;
         ++p.submitted;
-        if (p.settings.directory != nullptr) {
+        if (p.settings.frameFolderFd >= 0) {
             ++frame.pendingWriters;
             p.pngQueue.push_back(slot);
         }
@@ -350,15 +360,15 @@ int FinishFramePipeline() {
     p.threads.clear();
     // After a failure the frames written beyond the first gap go again: what is
     // left is always the first frames .. FramesCompleted()-1.
-    if (p.settings.directory != nullptr) {
-        char path[4096];
+    if (p.settings.frameFolderFd >= 0) {
+        char name[64];
         for (const uint64_t index : p.doneAhead) {
-            FramePath(path, sizeof path, p.settings.directory, index);
-            std::remove(path);
+            FrameName(name, sizeof name, index);
+            RemoveFileIn(p.settings.frameFolderFd, name);
         }
         for (const uint64_t index : p.strayPngs) {
-            FramePath(path, sizeof path, p.settings.directory, index);
-            std::remove(path);
+            FrameName(name, sizeof name, index);
+            RemoveFileIn(p.settings.frameFolderFd, name);
         }
     }
     p.doneAhead.clear();

@@ -22,7 +22,7 @@
 #include "capture/video_encoder.h"
 
 struct PipelineSettings {
-    const char* directory;  // frame-NNNNNN.png files go here; null: no PNGs
+    int frameFolderFd;      // frame-NNNNNN.png files go into this folder, held open; -1: no PNGs
     VideoEncoder* video;    // null: no video
     VideoContainer videoContainer;  // the layout the video's frames take
     int pngThreads;         // workers that convert frames for the video and write PNGs
@@ -38,6 +38,7 @@ enum PipelineFailure : int {
     kPipelineOk = 0,
     kPipelinePngFailed = 1,    // a PNG file could not be written
     kPipelineVideoFailed = 2,  // ffmpeg stopped taking frames
+    kPipelineOutOfMemory = 5,  // the video's encoder in this process ran out of memory
 };
 
 // How many workers and frames the pipeline has for these settings, what one
@@ -80,5 +81,6 @@ PngFailure FirstPngFailure();
 // How many PNG encoders suit this machine.
 int DefaultPngThreads();
 
-// The path of frame `index` in `directory`.
+// The name of frame `index`'s file, and its path in `directory` (for messages).
+void FrameName(char* out, size_t outSize, uint64_t index);
 void FramePath(char* out, size_t outSize, const char* directory, uint64_t index);

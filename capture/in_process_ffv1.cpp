@@ -173,24 +173,34 @@ void Free(InProcessFfv1* encoder) {
     delete encoder;
 }
 
-// The packet into the segment, kept as the last. 0, or 1.
+// 1, with errno saying what libav's error code does (ENOMEM when an
+// allocation failed, ENOSPC from our writes), or EIO for libav's own codes.
+int Failed(int averror) {
+    errno = averror < 0 && averror > -4096 ? -averror : EIO;
+    return 1;
+}
+
+// The packet into the segment, kept as the last. 0, or 1 with errno set.
 int WritePacket(InProcessFfv1* encoder) {
     const Libav& av = *encoder->av;
     av.packetUnref(encoder->lastPacket);
-    if (av.packetRef(encoder->lastPacket, encoder->packet) < 0) return 1;
+    const int referenced = av.packetRef(encoder->lastPacket, encoder->packet);
+    if (referenced < 0) return Failed(referenced);
     ++encoder->packetsOut;
     av.packetRescale(encoder->packet, encoder->codec->time_base, encoder->stream->time_base);
     encoder->packet->stream_index = encoder->stream->index;
-    return av.writeFrame(encoder->container, encoder->packet) < 0 ? 1 : 0;
+    const int written = av.writeFrame(encoder->container, encoder->packet);
+    return written < 0 ? Failed(written) : 0;
 }
 
-// Every packet the encoder has ready, into the segment. 0, or 1.
+// Every packet the encoder has ready, into the segment. 0, or 1 with errno set.
 int WritePackets(InProcessFfv1* encoder) {
     const Libav& av = *encoder->av;
     for (;;) {
         const int received = av.receivePacket(encoder->codec, encoder->packet);
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return 0;
-        if (received < 0 || WritePacket(encoder) != 0) return 1;
+        if (received < 0) return Failed(received);
+        if (WritePacket(encoder) != 0) return 1;
     }
 }
 
@@ -274,7 +284,8 @@ int EncodeInProcessFfv1(InProcessFfv1* encoder, const uint8_t* pixels, size_t by
     const bool repeat = encoder->packetsOut == pts && encoder->lastFrame != nullptr &&
                         std::memcmp(pixels, encoder->lastFrame->data, bytes) == 0;
     if (repeat) {
-        if (av.packetRef(encoder->packet, encoder->lastPacket) < 0) return 1;
+        const int referenced = av.packetRef(encoder->packet, encoder->lastPacket);
+        if (referenced < 0) return Failed(referenced);
         encoder->packet->pts = pts;
         encoder->packet->dts = pts;
         return WritePacket(encoder);
@@ -282,7 +293,7 @@ int EncodeInProcessFfv1(InProcessFfv1* encoder, const uint8_t* pixels, size_t by
     // One copy of the pixels, which the encoder takes a reference to and which
     // stays to compare the next frame with.
     AVBufferRef* buffer = av.poolGet(encoder->frames);
-    if (buffer == nullptr) return 1;
+    if (buffer == nullptr) return Failed(AVERROR(ENOMEM));
     std::memcpy(buffer->data, pixels, bytes);
     av.bufferUnref(&encoder->lastFrame);
     encoder->lastFrame = av.bufferRef(buffer);
@@ -295,19 +306,24 @@ int EncodeInProcessFfv1(InProcessFfv1* encoder, const uint8_t* pixels, size_t by
     frame.height = codec.height;
     frame.pts = pts;
     frame.pkt_duration = 1;
-    const int failed = encoder->lastFrame == nullptr || av.sendFrame(encoder->codec, &frame) < 0 ? 1 : 0;
+    const int sent = encoder->lastFrame == nullptr ? AVERROR(ENOMEM) : av.sendFrame(encoder->codec, &frame);
     av.frameUnref(&frame);
-    return failed != 0 ? 1 : WritePackets(encoder);
+    return sent < 0 ? Failed(sent) : WritePackets(encoder);
 }
 
 int FinishInProcessFfv1(InProcessFfv1* encoder) {
     if (encoder == nullptr) return 1;
     const Libav& av = *encoder->av;
-    int failed = av.sendFrame(encoder->codec, nullptr) < 0 ? 1 : 0;
-    if (failed == 0) failed = WritePackets(encoder);
-    if (failed == 0 && av.writeTrailer(encoder->container) < 0) failed = 1;
-    if (encoder->container->pb->error < 0) failed = 1;
+    const int sent = av.sendFrame(encoder->codec, nullptr);
+    int failed = sent < 0 ? Failed(sent) : WritePackets(encoder);
+    if (failed == 0) {
+        const int trailer = av.writeTrailer(encoder->container);
+        if (trailer < 0) failed = Failed(trailer);
+    }
+    if (failed == 0 && encoder->container->pb->error < 0) failed = Failed(encoder->container->pb->error);
+    const int error = errno;
     Free(encoder);
+    errno = error;
     return failed;
 }
 

@@ -21,10 +21,12 @@ struct InProcessFfv1;
 InProcessFfv1* StartInProcessFfv1(const VideoSettings& settings);
 
 // One frame, width x height x 4 bytes (blue, green, red, 0), top row first.
-// 0, or 1 when it cannot be encoded or written.
+// 0, or 1 when it cannot be encoded or written, errno saying why (ENOMEM:
+// out of memory).
 int EncodeInProcessFfv1(InProcessFfv1* encoder, const uint8_t* pixels, size_t bytes);
 
-// Ends the segment: 0 with the file complete, else 1. Frees the encoder.
+// Ends the segment: 0 with the file complete, else 1 with errno set as
+// above. Frees the encoder.
 int FinishInProcessFfv1(InProcessFfv1* encoder);
 
 // Frees the encoder; the file it was writing is not usable.

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "capture/leftover_names.h"
 #include "capture/temporary_names.h"
 
 namespace {
@@ -57,16 +59,31 @@ int SplitPath(const std::string& path, std::string* directory, std::string* name
     return 0;
 }
 
+// Each file of ours holds an exclusive flock for as long as it is open: a
+// sweep removes a file under our prefix only if it can take that lock, which
+// a process id cannot tell across PID namespaces or hosts. flock, not a POSIX
+// record lock: it belongs to the open file description, so no other close in
+// this process drops it, and the copies ffmpeg inherits keep it. Not waited
+// for: if someone holds it already, a sweep cannot take it either.
+void LockOurFile(int fd) { (void)flock(fd, LOCK_EX | LOCK_NB); }
+
+// A description of the folder of its own, for a flock on the folder: a flock
+// belongs to the description, and the folder's descriptor may be shared (a
+// dup would share the description too), so one holder's unlock would end
+// another's. -1 when it cannot be opened.
+int OpenFolderLock(int directoryFd) { return openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+
 // A new file under a fresh name of ours in the folder: O_EXCL never takes a
 // name that exists, and O_NOFOLLOW never a link planted there. The name is
 // noted first, so that a second Ctrl-C removes it (temporary_names.h).
-int CreateNamedFile(OutputFile* file, mode_t mode) {
+int MakeNamedFile(OutputFile* file, mode_t mode) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::string name = FreshTemporaryName();
         if (NoteTemporaryName(file->directoryFd, name.c_str()) != 0) return EMFILE;
         const int fd = openat(file->directoryFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         const int error = errno;
         if (fd >= 0) {
+            LockOurFile(fd);
             TemporaryNameMade(file->directoryFd, name.c_str());
             file->fd = fd;
             file->temporaryName = name;
@@ -78,11 +95,27 @@ int CreateNamedFile(OutputFile* file, mode_t mode) {
     return EEXIST;
 }
 
+// MakeNamedFile under a shared lock on the folder, which a sweep holds
+// exclusively while it tests and removes: no sweep sees the name before its
+// file is locked.
+int CreateNamedFile(OutputFile* file, mode_t mode) {
+    // Waits out a sweep. A folder this cannot read, no sweep of ours can list;
+    // where a folder takes no flock, a sweep cannot lock it and removes nothing.
+    const int folderLock = OpenFolderLock(file->directoryFd);
+    while (folderLock >= 0 && flock(folderLock, LOCK_SH) != 0 && errno == EINTR) {
+    }
+    const int error = MakeNamedFile(file, mode);
+    if (folderLock >= 0) close(folderLock);
+    return error;
+}
+
 // A file with no name in the folder, or where the file system cannot make
 // one, a named one of ours.
 int CreateUnnamedFile(OutputFile* file, mode_t mode) {
     const int fd = openat(file->directoryFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
     if (fd >= 0) {
+        // Locked before it can have a name (GiveTemporaryName), so born locked.
+        LockOurFile(fd);
         file->fd = fd;
         return 0;
     }
@@ -163,12 +196,34 @@ int OutputSpaceError(const OutputFile& file) {
 
 std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
+int DescriptorPathsAvailable() {
+    struct stat info = {};
+    return stat("/proc/self/fd", &info) == 0 && S_ISDIR(info.st_mode) ? 1 : 0;
+}
+
 int CreateOutputFile(OutputFile* file, const std::string& finalPath) {
     std::string directory;
     std::string name;
     *file = {-1, -1, "", ""};
     int error = SplitPath(finalPath, &directory, &name);
     if (error == 0) error = OpenDirectory(file, directory);
+    if (error == 0 && FinalNameState(file->directoryFd, name, &error) >= 0) {
+        file->finalName = name;
+        error = CreateUnnamedFile(file, 0666);
+    }
+    if (error != 0) DiscardOutputFile(file);
+    return error;
+}
+
+int CreateOutputFileAt(OutputFile* file, int directoryFd, const std::string& name) {
+    *file = {-1, -1, "", ""};
+    int error = 0;
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) error = EISDIR;
+    if (directoryFd < 0) error = EBADF;
+    if (error == 0) {
+        file->directoryFd = fcntl(directoryFd, F_DUPFD_CLOEXEC, 0);
+        if (file->directoryFd < 0) error = errno;
+    }
     if (error == 0 && FinalNameState(file->directoryFd, name, &error) >= 0) {
         file->finalName = name;
         error = CreateUnnamedFile(file, 0666);
@@ -233,28 +288,66 @@ void DiscardOutputFile(OutputFile* file) {
 
 void RemoveTemporaryFileAt(int directoryFd, const char* name) { unlinkat(directoryFd, name, 0); }
 
+namespace {
+
+// A file a sweep may remove: a regular file of the user running the capture,
+// with no other name (a hard link's other name may be anyone's).
+bool IsOurLoneFile(const struct stat& info) {
+    return S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == geteuid();
+}
+
+// Removes `name` if it is a leftover: ours, its lock free, and its process,
+// where this PID namespace shows it, gone. 1 when removed.
+int RemoveIfLeftover(int directoryFd, const char* name, long pid) {
+    struct stat named = {};
+    if (fstatat(directoryFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !IsOurLoneFile(named)) return 0;
+    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) return 0;
+    // For writing where it may be: where a flock is a record lock (NFS), an
+    // exclusive one needs it.
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = openat(directoryFd, name, O_RDWR | kFlags);
+    if (fd < 0 && errno == EACCES) fd = openat(directoryFd, name, O_RDONLY | kFlags);
+    if (fd < 0) return 0;
+    struct stat opened = {};
+    int removed = 0;
+    if (fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino &&
+        IsOurLoneFile(opened) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        removed = unlinkat(directoryFd, name, 0) == 0 ? 1 : 0;
+    }
+    close(fd);
+    return removed;
+}
+
+}  // namespace
+
+int RemoveLeftoverFilesAt(int directoryFd) {
+    // The folder's exclusive lock keeps out a capture between making a file
+    // and locking it (CreateNamedFile); while one is, this sweep is skipped.
+    const int folderLock = OpenFolderLock(directoryFd);
+    if (folderLock < 0) return 0;
+    if (flock(folderLock, LOCK_EX | LOCK_NB) != 0) {
+        close(folderLock);
+        return 0;
+    }
+    // The listing reads through that description, so the lock lasts until closedir.
+    DIR* listing = fdopendir(folderLock);
+    if (listing == nullptr) {
+        close(folderLock);
+        return 0;
+    }
+    int removed = 0;
+    while (const dirent* entry = readdir(listing)) {
+        const long pid = TemporaryNamePid(entry->d_name);
+        if (pid != 0) removed += RemoveIfLeftover(directoryFd, entry->d_name, pid);
+    }
+    closedir(listing);
+    return removed;
+}
+
 int RemoveLeftoverFiles(const std::string& directory) {
     const int directoryFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directoryFd < 0) return 0;
-    DIR* listing = fdopendir(dup(directoryFd));
-    if (listing == nullptr) {
-        close(directoryFd);
-        return 0;
-    }
-    const size_t prefixLength = std::strlen(kTemporaryPrefix);
-    int removed = 0;
-    while (const dirent* entry = readdir(listing)) {
-        const char* name = entry->d_name;
-        if (std::strncmp(name, kTemporaryPrefix, prefixLength) != 0) continue;
-        char* end = nullptr;
-        const long pid = std::strtol(name + prefixLength, &end, 10);
-        if (end == name + prefixLength || *end != '-' || pid <= 0) continue;
-        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // its capture still runs
-        struct stat info = {};
-        if (fstatat(directoryFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
-        if (unlinkat(directoryFd, name, 0) == 0) ++removed;
-    }
-    closedir(listing);
+    const int removed = RemoveLeftoverFilesAt(directoryFd);
     close(directoryFd);
     return removed;
 }

@@ -3,7 +3,8 @@
 // name in its target folder (O_TMPFILE), or where the file system cannot do
 // that under a fresh unguessable name of our own prefix, opened with
 // O_CREAT | O_EXCL | O_NOFOLLOW; it takes its final name only when complete,
-// and only over a regular file or nothing.
+// and only over a regular file or nothing. Each is locked from its creation
+// until closed, so that another capture's sweep knows it is in use.
 #pragma once
 
 #include <string>
@@ -33,6 +34,11 @@ const char* OutputErrorText(int error);
 // other than a regular file.
 int CreateOutputFile(OutputFile* file, const std::string& finalPath);
 
+// The same for the file `name` (no slash) in the folder held open as
+// `directoryFd`, which the file keeps a duplicate of: whatever the folder's
+// path comes to name meanwhile, the file goes into that folder.
+int CreateOutputFileAt(OutputFile* file, int directoryFd, const std::string& name);
+
 // A new, empty file in `directory` that never gets a name (or loses it at
 // once): gone with the process, however that ends. 0, or the error.
 int CreateScratchFile(OutputFile* file, const std::string& directory);
@@ -53,7 +59,18 @@ int OutputSpaceError(const OutputFile& file);
 // descriptor it inherits ("file:" is added by the caller where needed).
 std::string DescriptorPath(int fd);
 
-// Removes the regular files under kTemporaryPrefix in `directory` whose
-// creating process is gone (a capture killed by SIGKILL); files of a capture
-// still running are kept. How many were removed.
+// 1 when other processes can reach our open files through DescriptorPath
+// (on Linux: /proc is mounted), else 0.
+int DescriptorPathsAvailable();
+
+// Removes what captures that were killed (SIGKILL) left in the folder: each
+// file of the exact form of our temporary names (leftover_names.h), a regular
+// file with one link, owned by the user running this, that no running capture
+// holds (POSIX: its lock is free, which is seen across PID namespaces, and its
+// process, where this namespace shows it, is gone; Windows: no process has it
+// open). The POSIX form skips the sweep while a capture is making a named
+// file there. How many were removed.
+int RemoveLeftoverFilesAt(int directoryFd);
+
+// RemoveLeftoverFilesAt on the folder at that path.
 int RemoveLeftoverFiles(const std::string& directory);

@@ -6,6 +6,7 @@
 // and names are resolved in the path Windows gives for that open folder.
 #include <windows.h>
 
+#include <aclapi.h>
 #include <bcrypt.h>
 #include <fcntl.h>
 #include <io.h>
@@ -13,7 +14,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "capture/leftover_names.h"
 #include "capture/output_file.h"
 #include "capture/temporary_names.h"
 
@@ -154,6 +157,8 @@ int OpenDirectory(OutputFile* file, const std::string& directory) {
 // by name (so no DELETE access of ours, which they would have to share);
 // delete sharing lets it be renamed while open. Not hidden: ffmpeg
 // opens its output with CREATE_ALWAYS, which Windows refuses on a hidden file.
+// Held open from its creation until committed or discarded, which is what
+// tells another capture's sweep that it is in use (RemoveLeftoverFilesAt).
 int CreateNamedFile(OutputFile* file) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::string name = FreshTemporaryName();
@@ -216,12 +221,41 @@ std::string DescriptorPath(int fd) {
     return Utf8(path);
 }
 
+// A handle's file always has a path other processes can open.
+int DescriptorPathsAvailable() { return 1; }
+
 int CreateOutputFile(OutputFile* file, const std::string& finalPath) {
     std::string directory;
     std::string name;
     *file = {-1, -1, "", ""};
     int error = SplitPath(finalPath, &directory, &name);
     if (error == 0) error = OpenDirectory(file, directory);
+    if (error == 0 && FinalNameState(file->directoryFd, name, &error) >= 0) {
+        file->finalName = name;
+        error = CreateNamedFile(file);
+    }
+    if (error != 0) DiscardOutputFile(file);
+    return error;
+}
+
+int CreateOutputFileAt(OutputFile* file, int directoryFd, const std::string& name) {
+    *file = {-1, -1, "", ""};
+    int error = 0;
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\:") != std::string::npos) error = EISDIR;
+    if (directoryFd < 0) error = EBADF;
+    // A copy of the folder's handle, as held: still without delete sharing.
+    HANDLE copy = nullptr;
+    if (error == 0 && !DuplicateHandle(GetCurrentProcess(), HandleOf(directoryFd), GetCurrentProcess(), &copy, 0,
+                                       FALSE, DUPLICATE_SAME_ACCESS)) {
+        error = ErrnoOf(GetLastError());
+    }
+    if (error == 0) {
+        file->directoryFd = _open_osfhandle(reinterpret_cast<intptr_t>(copy), _O_RDONLY);
+        if (file->directoryFd < 0) {
+            CloseHandle(copy);
+            error = EMFILE;
+        }
+    }
     if (error == 0 && FinalNameState(file->directoryFd, name, &error) >= 0) {
         file->finalName = name;
         error = CreateNamedFile(file);
@@ -295,36 +329,88 @@ void RemoveTemporaryFileAt(int directoryFd, const char* name) {
     if (!path.empty()) DeleteFileW(path.c_str());
 }
 
+namespace {
+
+// The process `pid` names may still be running: it runs, or may not be looked at.
+bool ProcessMayRun(long pid) {
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
+    DWORD code = 0;
+    const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
+}
+
+// The token's user or its default owner (the Administrators group when
+// elevated), the owners of what this process makes.
+bool OwnedByUs(HANDLE file) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                        &descriptor) != ERROR_SUCCESS) {
+        return false;
+    }
+    bool ours = false;
+    HANDLE token = nullptr;
+    if (owner != nullptr && OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        for (const TOKEN_INFORMATION_CLASS kind : {TokenUser, TokenOwner}) {
+            DWORD size = 0;
+            GetTokenInformation(token, kind, nullptr, 0, &size);
+            std::vector<unsigned char> buffer(size);
+            if (size == 0 || !GetTokenInformation(token, kind, buffer.data(), size, &size)) continue;
+            const PSID sid = kind == TokenUser ? reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid
+                                               : reinterpret_cast<TOKEN_OWNER*>(buffer.data())->Owner;
+            if (EqualSid(owner, sid)) ours = true;
+        }
+        CloseHandle(token);
+    }
+    LocalFree(descriptor);
+    return ours;
+}
+
+// Removes `name` if it is a leftover: opened with no sharing at all, which
+// Windows refuses while any process holds the file open, as a running capture
+// holds each of its own (and the ffmpeg it names one to); then removed through
+// that very handle, a regular file of ours with one link. 1 when removed.
+int RemoveIfLeftover(int directoryFd, const std::string& name, long pid) {
+    if (ProcessMayRun(pid)) return 0;
+    const std::wstring path = InDirectory(directoryFd, name);
+    if (path.empty()) return 0;
+    const HANDLE file = CreateFileW(path.c_str(), DELETE | READ_CONTROL | FILE_READ_ATTRIBUTES, 0, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    BY_HANDLE_FILE_INFORMATION info = {};
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    constexpr DWORD kNotRegular = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+    const bool removed = GetFileInformationByHandle(file, &info) && (info.dwFileAttributes & kNotRegular) == 0 &&
+                         info.nNumberOfLinks == 1 && OwnedByUs(file) &&
+                         SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+    CloseHandle(file);
+    return removed ? 1 : 0;
+}
+
+}  // namespace
+
+int RemoveLeftoverFilesAt(int directoryFd) {
+    const std::wstring pattern = InDirectory(directoryFd, std::string(kTemporaryPrefix) + "*");
+    WIN32_FIND_DATAW entry = {};
+    const HANDLE listing = pattern.empty() ? INVALID_HANDLE_VALUE : FindFirstFileW(pattern.c_str(), &entry);
+    if (listing == INVALID_HANDLE_VALUE) return 0;
+    int removed = 0;
+    do {
+        if (entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+        const std::string name = Utf8(entry.cFileName);
+        const long pid = TemporaryNamePid(name.c_str());
+        if (pid != 0) removed += RemoveIfLeftover(directoryFd, name, pid);
+    } while (FindNextFileW(listing, &entry));
+    FindClose(listing);
+    return removed;
+}
+
 int RemoveLeftoverFiles(const std::string& directory) {
     OutputFile folder;
     if (OpenDirectory(&folder, directory) != 0) return 0;
-    const std::wstring pattern = InDirectory(folder.directoryFd, std::string(kTemporaryPrefix) + "*");
-    WIN32_FIND_DATAW entry = {};
-    const HANDLE listing = pattern.empty() ? INVALID_HANDLE_VALUE : FindFirstFileW(pattern.c_str(), &entry);
-    const size_t prefixLength = std::strlen(kTemporaryPrefix);
-    int removed = 0;
-    if (listing != INVALID_HANDLE_VALUE) {
-        do {
-            if (entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
-            const std::string name = Utf8(entry.cFileName);
-            if (name.compare(0, prefixLength, kTemporaryPrefix) != 0) continue;
-            char* end = nullptr;
-            const unsigned long pid = std::strtoul(name.c_str() + prefixLength, &end, 10);
-            if (end == name.c_str() + prefixLength || *end != '-' || pid == 0) continue;
-            const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
-            if (process != nullptr) {
-                DWORD code = 0;
-                const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
-                CloseHandle(process);
-                if (running) continue;  // its capture still runs
-            } else if (GetLastError() != ERROR_INVALID_PARAMETER) {
-                continue;  // a process we may not look at: perhaps running
-            }
-            const std::wstring path = InDirectory(folder.directoryFd, name);
-            if (!path.empty() && DeleteFileW(path.c_str())) ++removed;
-        } while (FindNextFileW(listing, &entry));
-        FindClose(listing);
-    }
+    const int removed = RemoveLeftoverFilesAt(folder.directoryFd);
     CloseAll(&folder);
     return removed;
 }

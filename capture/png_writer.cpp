@@ -134,17 +134,35 @@ size_t EncodePng(PngEncoder* encoder, const uint8_t* pixels, const FrameLayout& 
     return at;
 }
 
+namespace {
+
+// The encoded frame into the new file, which takes its name when complete.
+int WriteEncoded(OutputFile* output, const PngEncoder& encoder, size_t size) {
+    const int error = WriteAll(output->fd, encoder.compressed.data(), size);
+    if (error != 0) {
+        DiscardOutputFile(output);
+        return error;
+    }
+    return CommitOutputFile(output);
+}
+
+}  // namespace
+
 int WritePngFile(PngEncoder* encoder, const char* path, const uint8_t* pixels, const FrameLayout& layout) {
     if (path == nullptr) return EINVAL;
     const size_t size = EncodePng(encoder, pixels, layout);
     if (size == 0) return EINVAL;
     OutputFile output;
-    int error = CreateOutputFile(&output, path);
-    if (error != 0) return error;
-    error = WriteAll(output.fd, encoder->compressed.data(), size);
-    if (error != 0) {
-        DiscardOutputFile(&output);
-        return error;
-    }
-    return CommitOutputFile(&output);
+    const int error = CreateOutputFile(&output, path);
+    return error != 0 ? error : WriteEncoded(&output, *encoder, size);
+}
+
+int WritePngFileAt(PngEncoder* encoder, int directoryFd, const char* name, const uint8_t* pixels,
+                   const FrameLayout& layout) {
+    if (name == nullptr) return EINVAL;
+    const size_t size = EncodePng(encoder, pixels, layout);
+    if (size == 0) return EINVAL;
+    OutputFile output;
+    const int error = CreateOutputFileAt(&output, directoryFd, name);
+    return error != 0 ? error : WriteEncoded(&output, *encoder, size);
 }

@@ -49,3 +49,7 @@ size_t EncodePng(PngEncoder* encoder, const uint8_t* pixels, const FrameLayout& 
 // 0, or the cause (an errno value or an output_file.h error) when the file
 // cannot be written; nothing new is left at or near `path` then.
 int WritePngFile(PngEncoder* encoder, const char* path, const uint8_t* pixels, const FrameLayout& layout);
+
+// The same for the file `name` in the folder held open as `directoryFd`.
+int WritePngFileAt(PngEncoder* encoder, int directoryFd, const char* name, const uint8_t* pixels,
+                   const FrameLayout& layout);

@@ -16,7 +16,17 @@ struct CaptureProgress {
     double lastShownAt;
     int shown;               // a line is on screen and needs ending
     int sound;               // the sound's rendering, counted in sample frames
+    int counting;            // the first work has been counted, at:
+    double countedAt;
+    uint64_t countedDone;
 };
+
+// The seconds left at the rate of the work done since counting began:
+// `doneSince` of `workSince` in `elapsed` seconds, `left` of it still to do.
+// -1 while that is too little to go by (under a twentieth of the work, or
+// under a second): the start (the sound, the drawing processes' start) is
+// no measure of the drawing.
+double SecondsLeft(uint64_t doneSince, uint64_t workSince, double elapsed, uint64_t left);
 
 // Wall-clock seconds from a monotonic clock.
 double ProgressClock();

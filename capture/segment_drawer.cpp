@@ -1,5 +1,6 @@
 #include "capture/segment_drawer.h"
 
+#include <cerrno>
 
 #include "timeline/show_frame.h"
 #include "capture/capture_segments.h"
@@ -88,7 +89,7 @@ SegmentOutcome DrawSegment(uint64_t segment, int (*stopRequested)(), void (*prog
         }
         video = &encoder;
     }
-    const PipelineSettings pipeline = {options.directory, video,         options.container,
+    const PipelineSettings pipeline = {drawer.settings.frameFolderFd, video, options.container,
                                        drawer.settings.pngThreads, FrameWidth(), FrameHeight(),
                                        drawer.settings.pipelineBudget, first};
     if (StartFramePipeline(&pipeline) != 0) {
@@ -104,7 +105,7 @@ SegmentOutcome DrawSegment(uint64_t segment, int (*stopRequested)(), void (*prog
         if (outcome.failure != kPipelineOk || outcome.completed == first) {
             AbortVideoEncoder(video);
         } else if (FinishVideoEncoder(video) != 0) {
-            outcome.failure = kSegmentEncoderFailed;
+            outcome.failure = errno == ENOMEM ? kPipelineOutOfMemory : kSegmentEncoderFailed;
         }
     }
     if (progress != nullptr) progress(outcome.completed);

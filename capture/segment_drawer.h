@@ -18,6 +18,7 @@ struct SegmentDrawerSettings {
     uint64_t frameCount;
     const char* ffmpeg;         // for a video; null for PNGs alone
     const std::vector<int>* segmentFds;  // the video's segments' files, by segment
+    int frameFolderFd;          // the frame folder (--capture), held open; -1: no PNGs
     int pngThreads;
     size_t pipelineBudget;  // bytes the frame pipeline may hold (frame_pipeline.h)
 };

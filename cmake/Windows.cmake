@@ -14,7 +14,7 @@ set(quenmar_windows_forms
   platform/console_stop         # the show's console control handler (Ctrl-C, Ctrl-Break, a closed console)
   platform/startup_error_box    # the error box closed from the console's handler instead of a child process
   capture/usable_cores          # GetProcessAffinityMask instead of sched_getaffinity
-  capture/folder_files          # FindFirstFileW/DeleteFileW instead of readdir/fstatat/unlinkat
+  capture/folder_files          # NtCreateFile relative to the folder's handle instead of fstatat/unlinkat
   capture/worker_process        # CreateProcessW with inherited pipe handles instead of posix_spawn
   capture/running_join          # the segments joined after the drawing: ffmpeg there reads no pipe of ours
   platform/tied_child           # a job object that kills its processes with the program, instead of PR_SET_PDEATHSIG

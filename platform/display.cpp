@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/cursor.h"
 #include "platform/gl_attributes.h"
@@ -64,6 +65,28 @@ bool UnseenVideoDriver() {
     return driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
 }
 
+// libwayland prints "XDG_RUNTIME_DIR is invalid or not set" to standard
+// error when asked to connect without that folder, where no compositor can be
+// reached anyway (unless WAYLAND_DISPLAY names a socket by its full path):
+// then SDL is asked to try its other drivers only, in its own order, unless
+// SDL_VIDEODRIVER chooses.
+void LeaveOutUnreachableWayland() {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if ((asked != nullptr && asked[0] != '\0') || (runtime != nullptr && runtime[0] != '\0') ||
+        (wayland != nullptr && wayland[0] == '/')) {
+        return;
+    }
+    std::string others;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* driver = SDL_GetVideoDriver(i);
+        if (driver == nullptr || SDL_strcasecmp(driver, "wayland") == 0) continue;
+        others += (others.empty() ? "" : ",") + std::string(driver);
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, others.c_str());
+}
+
 void NoteNoDisplay(const char* why) {
     char cause[256];
     if (!HasDisplayServer()) {
@@ -80,6 +103,7 @@ int RegisterVideo() {
     if (videoRegistered) return 1;
     videoRegistered = 1;
     NameWindowsForTheDesktop();
+    LeaveOutUnreachableWayland();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         NoteNoDisplay(SDL_GetError());
         return kErrorVideoInit;

@@ -23,6 +23,7 @@ test_packages=(
   weston libdecor-0-plugin-1-cairo
   valgrind clang-14  # memcheck over the show and the fuzz targets
   bindfs  # a FUSE folder, where files cannot start without a name (no O_TMPFILE)
+  python3  # the tests' check that such a folder really has no O_TMPFILE
 )
 
 for arg in "$@"; do

@@ -67,7 +67,7 @@ check() {  # check NAME EXPECTED-STATUS COMMAND...
 }
 
 # --- every program imports only DLLs that come with Windows ---------------------------
-system_dlls=" kernel32 user32 gdi32 advapi32 shell32 ole32 oleaut32 imm32 setupapi version winmm opengl32 glu32 msvcrt bcrypt "
+system_dlls=" kernel32 user32 gdi32 advapi32 shell32 ole32 oleaut32 imm32 setupapi version winmm opengl32 glu32 msvcrt bcrypt ntdll "
 imports_are_system_dlls() {
   local dll bad=0
   for dll in $(x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^\s*DLL Name: \(.*\)\.dll$/\1/Ip' | tr 'A-Z' 'a-z'); do

@@ -115,3 +115,37 @@ TEST(InProcessFfv1, SegmentOnAFullDiskFails) {
 }
 
 }  // namespace
+
+// Under a limit on the address space, a capture that runs out of memory
+// says so in a line of its own and exits 1: the encoder here names an
+// allocation that failed as such, not as ffmpeg's, and a failure nothing
+// catches (a thread that cannot start, an allocation) does not abort.
+TEST(InProcessFfv1, OutOfMemoryIsSaidAndExitsOne) {
+    if (!kEncoderHere) GTEST_SKIP() << "built without ffmpeg's library headers";
+    if (FindFfmpeg().empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    const struct {
+        const char* kilobytes;
+        const char* output;  // under the test's folder
+        const char* said;    // "" for any line of ours
+    } cases[] = {
+        // An FFV1 packet for 7680x4320 takes 2 GB: the encoder's allocation fails.
+        {"2500000", "--video=show.mkv", "quenmar-intro: out of memory while encoding"},
+        // Frames of 7680x4320 that do not fit (today: an uncaught bad_alloc).
+        {"1000000", "--capture=frames", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kilobytes);
+        TempDir tmp;
+        int code = -1;
+        const std::string output = std::string(c.output).replace(std::string(c.output).find('=') + 1, 0, tmp.path + "/");
+        const std::string said = RunAndRead(
+            {"sh", "-c",
+             std::string("ulimit -v ") + c.kilobytes + "; LP_NUM_THREADS=2 exec " + QUENMAR_BINARY + " " + output +
+                 " --fps 1 --seconds 2 --jobs 1 --size 7680x4320 2>&1"},
+            &code);
+        EXPECT_EQ(code, 1) << said;
+        EXPECT_NE(said.find(c.said[0] != '\0' ? c.said : "quenmar-intro: "), std::string::npos) << said;
+        EXPECT_EQ(said.find("terminate called"), std::string::npos) << said;
+        EXPECT_EQ(said.find("ffmpeg stopped taking frames"), std::string::npos) << said;
+    }
+}

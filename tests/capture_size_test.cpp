@@ -70,7 +70,8 @@ TEST(CaptureSize, FramesInFlightFollowTheByteBudget) {
             SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " threads " +
                          std::to_string(threads) + " video " + std::to_string(static_cast<int>(c.video)));
             const bool video = c.video != VideoContainer::kNone;
-            const PipelineSettings settings = {c.png ? "frames" : nullptr, video ? &encoder : nullptr, c.video,
+            // Only sized, never started: any descriptor stands for the frame folder.
+            const PipelineSettings settings = {c.png ? 0 : -1, video ? &encoder : nullptr, c.video,
                                                threads, c.width, c.height, 0, 0};
             const int workers = FramePipelineWorkers(settings);
             const size_t slots = FramePipelineSlots(settings);

@@ -187,6 +187,18 @@ int FramePrefix(const std::string& dir, bool* clean) {
     return count;
 }
 
+// Frames too large for as many pipelines as --jobs asks for get fewer
+// drawing processes, and the capture says so.
+TEST(CaptureWorker, LargeFramesGetFewerProcessesAndSaySo) {
+    TempDir tmp;
+    const ProgramRun run = RunIntro(
+        {"--capture", tmp.path + "/frames", "--fps", "1", "--seconds", "2", "--jobs", "8", "--size", "7680x4320"});
+    EXPECT_EQ(run.exitCode, 0) << run.errorText;
+    EXPECT_NE(run.errorText.find("quenmar-intro: --jobs 8: frames of 7680x4320 leave room for 1 drawing process\n"),
+              std::string::npos)
+        << run.errorText;
+}
+
 // A signal sent to one drawing process, not by the capture: the capture
 // never takes the worker's early end for a finished segment. It either
 // finishes every frame or fails with no video and a clean prefix of frames.

@@ -206,18 +206,32 @@ TEST(FaultWindowTest, ShowClockRunsOnWhileInactive) {
     x.DestroyWindow(other);
 }
 
-// No sound card: the audio device does not open, and the show runs silently,
-// through the credits into the particle scene, and closes as ever.
-TEST(FaultWindowTest, NoAudioDeviceGivesASilentShow) {
-    XvfbSession x("640x480x16");
-    ASSERT_TRUE(x.ok());
-    ChildProcess intro = StartChild({QUENMAR_BINARY}, IntroEnvironment(x, "SDL_AUDIODRIVER=no-such-driver"));
-    const Window window = x.WaitForWindow(kTitle, 20);
-    ASSERT_NE(window, 0u) << ReadWholeFile(intro.stderrPath);
-    EXPECT_TRUE(WaitUntil([&] { return CreditsLogoLit(x) > 2000; }, 10));
-    EXPECT_TRUE(WaitUntil([&] { return BackgroundLit(x) > 1000; }, 45)) << "the particle scene";
-    ASSERT_TRUE(x.SendKey(window, "F12"));
-    EXPECT_EQ(WaitForChild(intro, 20), 0) << ReadWholeFile(intro.stderrPath);
+// No sound card: the audio device does not open, the program says so in one
+// line of its own (not libasound's eight), and the show runs silently, through
+// the credits into the particle scene, and closes as ever.
+TEST(FaultWindowTest, NoAudioDeviceGivesASilentShowAndOneLine) {
+    const std::vector<std::vector<std::string>> devices = {
+        {"SDL_AUDIODRIVER=no-such-driver"},
+        {"SDL_AUDIODRIVER=alsa", "AUDIODEV=hw:99"},  // a card no machine has
+    };
+    for (const std::vector<std::string>& device : devices) {
+        SCOPED_TRACE(device.back());
+        XvfbSession x("640x480x16");
+        ASSERT_TRUE(x.ok());
+        std::vector<std::string> env = IntroEnvironment(x, device[0].c_str());
+        env.insert(env.end(), device.begin() + 1, device.end());
+        ChildProcess intro = StartChild({QUENMAR_BINARY}, env);
+        const Window window = x.WaitForWindow(kTitle, 20);
+        ASSERT_NE(window, 0u) << ReadWholeFile(intro.stderrPath);
+        EXPECT_TRUE(WaitUntil([&] { return CreditsLogoLit(x) > 2000; }, 10));
+        EXPECT_TRUE(WaitUntil([&] { return BackgroundLit(x) > 1000; }, 45)) << "the particle scene";
+        ASSERT_TRUE(x.SendKey(window, "F12"));
+        EXPECT_EQ(WaitForChild(intro, 20), 0) << ReadWholeFile(intro.stderrPath);
+        const std::string said = ReadWholeFile(intro.stderrPath);
+        EXPECT_EQ(said.rfind("quenmar-intro: no sound device could be opened (", 0), 0u) << said;
+        EXPECT_TRUE(said.ends_with("); the show plays silent\n")) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+    }
 }
 
 // No display at all: no X server, no Wayland, and no driver asked for by name.
@@ -227,15 +241,14 @@ class NoDisplayTest : public ::testing::TestWithParam<std::vector<std::string>> 
 TEST_P(NoDisplayTest, Code255OnStandardErrorAndExitOne) {
     std::vector<std::string> argv = {QUENMAR_BINARY};
     for (const std::string& a : GetParam()) argv.push_back(a);
-    ChildProcess intro = StartChild(argv, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy",
-                                           "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
+    ChildProcess intro = StartChild(argv, {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=", "SDL_VIDEODRIVER=",
+                                           "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
     EXPECT_EQ(WaitForChild(intro, 20), 1);
-    // The box's text, then the cause and what to do.
-    EXPECT_NE(ReadWholeFile(intro.stderrPath)
-                  .find("quenmar-intro: Couldn't register window class: no display could be opened (DISPLAY is not "
-                        "set); to record the show without a display use --capture DIR or --video FILE\n"),
-              std::string::npos)
-        << ReadWholeFile(intro.stderrPath);
+    // The box's text, then the cause and what to do, and nothing else (no
+    // word from libwayland on the missing runtime folder).
+    EXPECT_EQ(ReadWholeFile(intro.stderrPath),
+              "quenmar-intro: Couldn't register window class: no display could be opened (DISPLAY is not set); to "
+              "record the show without a display use --capture DIR or --video FILE\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(FullscreenAndWindowed, NoDisplayTest,
