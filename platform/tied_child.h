@@ -1,8 +1,9 @@
 // Child processes tied to this program's life: each ends as soon as the
 // program does, however it ends (a SIGKILL, a lost terminal, a crash), so that
 // nothing the program starts goes on without it. The capture starts every
-// child of its own here. POSIX: SIGKILL at the program's death, through
-// PR_SET_PDEATHSIG set in a child forked by one thread that never ends.
+// child of its own here. POSIX: a signal at the program's death (SIGKILL, or
+// one the child catches to end in its own way), through PR_SET_PDEATHSIG set
+// in a child forked by one thread that never ends.
 // Windows: a job object that kills what it holds when its last handle closes,
 // which is when the program ends.
 #pragma once
@@ -49,12 +50,11 @@ struct TiedChildStart {
 };
 
 // Starts the child with the calling thread's signal mask (less the death
-// signal), SIGPIPE, SIGINT,
-// SIGTERM and SIGHUP at their defaults (the program ignores or catches them)
-// and a process group of its own (a Ctrl-C at the terminal reaches the
-// program alone, which decides how its children end). May be called from any
-// thread, also one that ends before the child. 0 with *child set, or the
-// errno of what failed, the exec's among them.
+// signal), SIGPIPE, SIGINT, SIGTERM and SIGHUP at their defaults (the program
+// ignores or catches them) and a process group of its own (a Ctrl-C at the
+// terminal reaches the program alone, which decides how its children end).
+// May be called from any thread, also one that ends before the child. 0 with
+// *child set, or the errno of what failed, the exec's among them.
 int StartTiedChild(const TiedChildStart& start, pid_t* child);
 
 // In a child made by fork() alone, which runs on without an exec, at once:
