@@ -18,39 +18,18 @@
 #include <vector>
 
 #include "support/capture_files.h"
+#include "support/process_tree.h"
 
 namespace {
 
-// The processes whose parent is `parent` and whose command line holds the
-// worker option.
-std::vector<pid_t> WorkersOf(pid_t parent) {
+// The capture's drawing processes now running: its descendants whose
+// command line holds the worker option.
+std::vector<pid_t> WorkersOf(pid_t capture) {
     std::vector<pid_t> workers;
-    for (const std::string& entry : ListDirectory("/proc")) {
-        if (entry.empty() || entry.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream stat("/proc/" + entry + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        const size_t close = line.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream rest(line.substr(close + 2));
-        char state = 0;
-        long ppid = 0;
-        rest >> state >> ppid;
-        if (ppid != parent) continue;
-        std::ifstream cmdline("/proc/" + entry + "/cmdline");
-        const std::string text((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
-        if (text.find("--capture-worker") != std::string::npos) workers.push_back(std::stoi(entry));
+    for (const ProcessEntry& process : DescendantsOf(capture)) {
+        if (process.commandLine.find("--capture-worker") != std::string::npos) workers.push_back(process.pid);
     }
     return workers;
-}
-
-// Running, not a zombie waiting to be reaped.
-bool IsRunning(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
-    const size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
 }
 
 TEST(CaptureWorker, HelpDoesNotListTheWorkerOption) {
@@ -93,8 +72,7 @@ TEST(CaptureWorker, KilledCaptureLeavesNoWorkerRunning) {
     size_t running = workers.size();
     while (running > 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        running = 0;
-        for (const pid_t worker : workers) running += IsRunning(worker) ? 1 : 0;
+        running = WorkersOf(capture).size();
     }
     EXPECT_EQ(running, 0u) << "every worker ended with its capture";
 }
