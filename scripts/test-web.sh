@@ -2,7 +2,8 @@
 # Builds the page, serves build-web/ on 127.0.0.1 with Python's http.server and
 # drives Debian's chromium headless through playwright-core (tests/web/):
 # frame-exact frames of every scene and both flashes against the Linux
-# capture's frames of the same numbers, then the real-time page.
+# capture's frames of the same numbers, the real-time page, and the
+# parameters the page refuses.
 #   bash scripts/test-web.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -47,4 +48,5 @@ for k in "${frames[@]}"; do
   [ "$ok" = 1 ] || failed=1
 done
 node tests/web/realtime.mjs "$url" || failed=1
+node tests/web/refusals.mjs "$url" || failed=1
 exit "$failed"

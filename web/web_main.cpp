@@ -3,13 +3,13 @@
 // animation frame of the browser, presented as on the desktop. Esc or F12 ends
 // the show and the page offers to play it again; F or a double click toggles
 // fullscreen; while the tab is hidden nothing is drawn (the show's clock and
-// the music go on), as while the desktop's window has lost the focus.
+// the music go on), as while the desktop's window has lost the focus. The
+// page's parameters ask for one frame of the capture timeline instead; a value
+// the capture would not take is refused in a line on the page.
 #include <GL/gl.h>
 #include <SDL.h>
 #include <emscripten.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "app/display_settings.h"
@@ -21,19 +21,21 @@
 #include "timeline/show_frame.h"
 #include "timeline/show_reset.h"
 #include "timeline/tick_source.h"
+#include "web/page_options.h"
 
 // In web/page_library.js: referenced here so that the linker takes them in.
 extern "C" void quenmar_use_gl_queries();
 extern "C" void quenmar_use_sdl_audio_helpers();
 
+// A refused parameter, in a line on the page.
+EM_JS(void, quenmar_show_refusal, (const char* text), { Module.showRefusal(UTF8ToString(text)); });
+
 namespace {
 
 struct PageState {
-    // The frame-exact mode: frame `frame` of the capture timeline at `rate`.
+    // The frame-exact mode: frame `options.frame` of the capture timeline.
     int exact;
-    FrameRate rate;
-    uint64_t frame;
-    uint32_t startTick;
+    PageOptions options;
     int ended;  // Esc or F12 ended the show; the end screen is up
 };
 
@@ -87,33 +89,15 @@ void ExactFrame() {
     emscripten_cancel_main_loop();
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, 1, 1);
-    for (uint64_t k = 0; k <= page.frame; ++k) {
-        if (k == page.frame) glDisable(GL_SCISSOR_TEST);
-        SetManualTicks(page.startTick + static_cast<uint32_t>(CaptureFrameTime(page.rate, k)));
+    const PageOptions& options = page.options;
+    for (uint64_t k = 0; k <= options.frame; ++k) {
+        if (k == options.frame) glDisable(GL_SCISSOR_TEST);
+        SetManualTicks(options.startTick + static_cast<uint32_t>(CaptureFrameTime(options.rate, k)));
         RenderFrame();
     }
     PresentDisplay();
-    const std::string title = "document.title = 'frame " + std::to_string(page.frame) + "'";
+    const std::string title = "document.title = 'frame " + std::to_string(options.frame) + "'";
     emscripten_run_script(title.c_str());
-}
-
-// --fps N[/D] --frame K [--start-tick T]: 0, or 1 for a word it does not know.
-int ReadExactOptions(int argc, char** argv) {
-    page.rate = {60, 1};
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const char* value = argv[i + 1];
-        if (std::strcmp(argv[i], "--fps") == 0) {
-            if (ParseFrameRate(value, &page.rate) != 0) return 1;
-        } else if (std::strcmp(argv[i], "--frame") == 0) {
-            page.frame = std::strtoull(value, nullptr, 10);
-            page.exact = 1;
-        } else if (std::strcmp(argv[i], "--start-tick") == 0) {
-            page.startTick = static_cast<uint32_t>(std::strtoul(value, nullptr, 10));
-        } else {
-            return 1;
-        }
-    }
-    return 0;
 }
 
 }  // namespace
@@ -137,9 +121,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void quenmar_play_again() {
 int main(int argc, char** argv) {
     quenmar_use_gl_queries();
     quenmar_use_sdl_audio_helpers();
-    if (ReadExactOptions(argc, argv) != 0) {
-        SDL_Log("quenmar-intro: bad frame options");
-        return 1;
+    if (argc > 1) {
+        std::string refusal;
+        if (ReadPageOptions(argc, argv, &page.options, &refusal) != 0) {
+            SDL_Log("quenmar-intro: %s", refusal.c_str());
+            quenmar_show_refusal(refusal.c_str());
+            return 1;
+        }
+        page.exact = 1;
     }
     const int code = OpenDisplay(HandlePageEvent, kWindowTitle, kDisplaySettings.width, kDisplaySettings.height,
                                  kDisplaySettings.colourBits, kDisplaySettings.fullscreen);
@@ -149,7 +138,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (page.exact != 0) {
-        UseManualTickSource(page.startTick);
+        UseManualTickSource(page.options.startTick);
         SetupView(kDisplaySettings.width, kDisplaySettings.height);
         InitGraphics();
         emscripten_set_main_loop(ExactFrame, 0, 0);
