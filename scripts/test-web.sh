@@ -2,8 +2,8 @@
 # Builds the page, serves build-web/ on 127.0.0.1 with Python's http.server and
 # drives Debian's chromium headless through playwright-core (tests/web/):
 # frame-exact frames of every scene and both flashes against the Linux
-# capture's frames of the same numbers, the real-time page, and the
-# parameters the page refuses.
+# capture's frames of the same numbers, the real-time page, the parameters
+# the page refuses, and a far frame replayed with the page responsive.
 #   bash scripts/test-web.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -49,4 +49,5 @@ for k in "${frames[@]}"; do
 done
 node tests/web/realtime.mjs "$url" || failed=1
 node tests/web/refusals.mjs "$url" || failed=1
+node tests/web/long_replay.mjs "$url" 30000 || failed=1
 exit "$failed"

@@ -27,8 +27,10 @@
 extern "C" void quenmar_use_gl_queries();
 extern "C" void quenmar_use_sdl_audio_helpers();
 
-// A refused parameter, in a line on the page.
+// The page's lines: a refused parameter, the replay's progress, the frame drawn.
 EM_JS(void, quenmar_show_refusal, (const char* text), { Module.showRefusal(UTF8ToString(text)); });
+EM_JS(void, quenmar_show_progress, (const char* text), { Module.showProgress(UTF8ToString(text)); });
+EM_JS(void, quenmar_show_exact_frame, (const char* frame), { Module.showExactFrame(UTF8ToString(frame)); });
 
 namespace {
 
@@ -36,7 +38,8 @@ struct PageState {
     // The frame-exact mode: frame `options.frame` of the capture timeline.
     int exact;
     PageOptions options;
-    int ended;  // Esc or F12 ended the show; the end screen is up
+    uint64_t replayed;  // frames before it run so far
+    int ended;          // Esc or F12 ended the show; the end screen is up
 };
 
 PageState page = {};
@@ -81,23 +84,40 @@ void PageFrame() {
     PresentDisplay();
 }
 
+// A replay slice ends once it has run this long, so that the browser gets
+// the control back well within 100 ms even after a slow frame (a scene's
+// first one takes some 30 ms).
+constexpr double kReplaySliceMs = 25;
+
+void ShowProgress() {
+    const uint64_t percent = page.replayed * 100 / page.options.frame;
+    const std::string text =
+        "replaying to frame " + std::to_string(page.options.frame) + ": " + std::to_string(percent) + "%";
+    quenmar_show_progress(text.c_str());
+}
+
 // Draws frame K exactly as `--capture DIR --fps N/D --start-tick T` writes it:
 // frames 0 to K-1 are run through a 1x1 scissor (the show's state depends on
-// every frame it ran), frame K is drawn whole and presented; then the title
-// tells the page.
+// every frame it ran), a slice of them per call of the main loop; frame K is
+// drawn whole and presented, then the page is told.
 void ExactFrame() {
-    emscripten_cancel_main_loop();
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, 1, 1);
     const PageOptions& options = page.options;
-    for (uint64_t k = 0; k <= options.frame; ++k) {
-        if (k == options.frame) glDisable(GL_SCISSOR_TEST);
-        SetManualTicks(options.startTick + static_cast<uint32_t>(CaptureFrameTime(options.rate, k)));
+    const double started = emscripten_get_now();
+    while (page.replayed < options.frame && emscripten_get_now() - started < kReplaySliceMs) {
+        SetManualTicks(options.startTick + static_cast<uint32_t>(CaptureFrameTime(options.rate, page.replayed)));
         RenderFrame();
+        ++page.replayed;
     }
+    if (page.replayed < options.frame) {
+        ShowProgress();
+        return;
+    }
+    emscripten_cancel_main_loop();
+    glDisable(GL_SCISSOR_TEST);
+    SetManualTicks(options.startTick + static_cast<uint32_t>(CaptureFrameTime(options.rate, options.frame)));
+    RenderFrame();
     PresentDisplay();
-    const std::string title = "document.title = 'frame " + std::to_string(options.frame) + "'";
-    emscripten_run_script(title.c_str());
+    quenmar_show_exact_frame(std::to_string(options.frame).c_str());
 }
 
 }  // namespace
@@ -141,7 +161,11 @@ int main(int argc, char** argv) {
         UseManualTickSource(page.options.startTick);
         SetupView(kDisplaySettings.width, kDisplaySettings.height);
         InitGraphics();
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 1, 1);
         emscripten_set_main_loop(ExactFrame, 0, 0);
+        // Slices back to back rather than one per display refresh, which a hidden tab stops.
+        emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
         return 0;
     }
     InitMusic();
