@@ -3,7 +3,8 @@
 # drives Debian's chromium headless through playwright-core (tests/web/):
 # frame-exact frames of every scene and both flashes against the Linux
 # capture's frames of the same numbers, the real-time page, the parameters
-# the page refuses, and a far frame replayed with the page responsive.
+# the page refuses, a far frame replayed with the page responsive, and the
+# page opened as a file.
 #   bash scripts/test-web.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -50,4 +51,5 @@ done
 node tests/web/realtime.mjs "$url" || failed=1
 node tests/web/refusals.mjs "$url" || failed=1
 node tests/web/long_replay.mjs "$url" 30000 || failed=1
+node tests/web/served_over_http.mjs "$root/build-web" || failed=1
 exit "$failed"
