@@ -51,7 +51,7 @@ await page.waitForSelector('#start:has-text("click to start")', { timeout: 60000
 console.log(`page ready after ${(Date.now() - loaded) / 1000} s`);
 check(await page.evaluate(() => document.querySelector('#start img').naturalWidth === 256),
   'the start screen shows the group\'s logo');
-const keys = await page.locator('#keys').innerText();
+const keys = await page.locator('#keys').innerText({ timeout: 10000 }).catch(() => '');
 check(keys === 'Esc or F12 ends the show, then a click plays it again · F or a double click toggles fullscreen',
   `the start screen says what the keys do: "${keys}"`);
 await page.click('#start');
