@@ -23,13 +23,13 @@ const cases = [
   ['fps=60', '?fps= needs ?frame=K'],
 ];
 
-const browser = await launchChromium();
+// A browser each: a page that hangs on one value must not hold up the next.
 for (const [query, want] of cases) {
+  const browser = await launchChromium();
   const page = await browser.newPage({ viewport: { width: 640, height: 480 } });
   await page.goto(`${url}?${query}`);
   const notice = page.locator('#notice-text');
-  const shown = await notice.waitFor({ state: 'visible', timeout: 120000 }).then(() => notice.textContent(), () => '');
+  const shown = await notice.waitFor({ state: 'visible', timeout: 60000 }).then(() => notice.textContent(), () => '');
   check(shown.startsWith(`refused: ${want}`), `?${query}: the page says "${shown}"`);
-  await page.close();
+  await browser.close();
 }
-await browser.close();
