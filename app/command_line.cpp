@@ -39,19 +39,6 @@ __attribute__((format(printf, 1, 2))) CommandLine UsageError(const char* format,
     return line;
 }
 
-// A whole number of milliseconds that fits the tick counter. 0 on success.
-int ParseTick(const char* text, uint32_t* tick) {
-    if (text == nullptr || text[0] == '\0' || std::strlen(text) > 10) return 1;
-    unsigned long long value = 0;
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (*p < '0' || *p > '9') return 1;
-        value = value * 10 + static_cast<unsigned long long>(*p - '0');
-    }
-    if (value > 0xFFFFFFFFull) return 1;
-    *tick = static_cast<uint32_t>(value);
-    return 0;
-}
-
 enum class ValueOutcome { kNotThisOption, kGiven, kMissing, kLooksLikeOption };
 
 // "--name value" or "--name=value". A separate value that starts with '-' is

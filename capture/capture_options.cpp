@@ -97,6 +97,30 @@ int ParseCaptureLength(const char* text, CaptureLength* length) {
     return 0;
 }
 
+int ParseTick(const char* text, uint32_t* tick) {
+    if (text == nullptr || text[0] == '\0' || std::strlen(text) > 10) return 1;
+    unsigned long long value = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9') return 1;
+        value = value * 10 + static_cast<unsigned long long>(*p - '0');
+    }
+    if (value > 0xFFFFFFFFull) return 1;
+    *tick = static_cast<uint32_t>(value);
+    return 0;
+}
+
+uint64_t LastCaptureFrame(const FrameRate& rate) {
+    return CaptureFrameCount(rate, {kMaxCaptureSeconds, 1}) - 1;
+}
+
+int ParseCaptureFrame(const char* text, const FrameRate& rate, uint64_t* frame) {
+    if (text == nullptr || frame == nullptr) return 1;
+    uint64_t value = 0;
+    if (ParseWhole(text, text + std::strlen(text), &value) != 0 || value > LastCaptureFrame(rate)) return 1;
+    *frame = value;
+    return 0;
+}
+
 int ParseCaptureSize(const char* text, int32_t* width, int32_t* height) {
     if (text == nullptr || width == nullptr || height == nullptr) return 1;
     const char* end = text + std::strlen(text);

@@ -30,7 +30,8 @@ apt_retry() {
 }
 
 # --- Tools -------------------------------------------------------------------
-tools=(emscripten cmake make pkg-config python3 dpkg-dev gzip)
+# autotools-dev: the config.sub and config.guess that libopenmpt's build is given.
+tools=(emscripten cmake make pkg-config python3 dpkg-dev gzip autotools-dev)
 missing=()
 for package in "${tools[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")

@@ -2,7 +2,9 @@
 # Builds the page, serves build-web/ on 127.0.0.1 with Python's http.server and
 # drives Debian's chromium headless through playwright-core (tests/web/):
 # frame-exact frames of every scene and both flashes against the Linux
-# capture's frames of the same numbers, then the real-time page.
+# capture's frames of the same numbers, the real-time page, the parameters
+# the page refuses, a far frame replayed with the page responsive, and the
+# page opened as a file.
 #   bash scripts/test-web.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -47,4 +49,7 @@ for k in "${frames[@]}"; do
   [ "$ok" = 1 ] || failed=1
 done
 node tests/web/realtime.mjs "$url" || failed=1
+node tests/web/refusals.mjs "$url" || failed=1
+node tests/web/long_replay.mjs "$url" 30000 || failed=1
+node tests/web/served_over_http.mjs "$root/build-web" || failed=1
 exit "$failed"

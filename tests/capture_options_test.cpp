@@ -64,6 +64,62 @@ TEST(CaptureOptions, ParsesLengths) {
     }
 }
 
+struct TickCase {
+    const char* text;
+    int result;
+    uint32_t tick;
+};
+
+TEST(CaptureOptions, ParsesStartTicks) {
+    const TickCase cases[] = {
+        {"0", 0, 0},    {"42", 0, 42},  {"4294967295", 0, 4294967295u}, {"4294967296", 1, 0},
+        {"-1", 1, 0},   {"", 1, 0},     {"+1", 1, 0},                   {" 1", 1, 0},
+        {"1.5", 1, 0},  {"00000000001", 1, 0},
+    };
+    for (const TickCase& c : cases) {
+        uint32_t tick = 7;
+        EXPECT_EQ(ParseTick(c.text, &tick), c.result) << c.text;
+        EXPECT_EQ(tick, c.result == 0 ? c.tick : 7u) << c.text;
+    }
+}
+
+struct FrameCase {
+    FrameRate rate;
+    const char* text;
+    int result;
+    uint64_t frame;
+};
+
+// A frame lies within the longest capture at its rate: six hours of frames.
+TEST(CaptureOptions, ParsesFramesOfTheLongestCapture) {
+    const FrameCase cases[] = {
+        {{60, 1}, "0", 0, 0},
+        {{60, 1}, "100000", 0, 100000},
+        {{60, 1}, "1295999", 0, 1295999},
+        {{60, 1}, "1296000", 1, 0},
+        {{30000, 1001}, "647352", 0, 647352},  // ceil(21600 x 30000 / 1001) frames
+        {{30000, 1001}, "647353", 1, 0},
+        {{1000, 1}, "21599999", 0, 21599999},
+        {{1, 1000000}, "0", 0, 0},             // one frame in six hours
+        {{1, 1000000}, "1", 1, 0},
+        {{60, 1}, "-1", 1, 0},
+        {{60, 1}, "18446744073709551615", 1, 0},
+        {{60, 1}, "18446744073709551616", 1, 0},
+        {{60, 1}, "100000000", 1, 0},
+        {{60, 1}, "", 1, 0},
+        {{60, 1}, "+1", 1, 0},
+        {{60, 1}, " 1", 1, 0},
+        {{60, 1}, "1e3", 1, 0},
+        {{60, 1}, "12x", 1, 0},
+    };
+    for (const FrameCase& c : cases) {
+        uint64_t frame = 7;
+        EXPECT_EQ(ParseCaptureFrame(c.text, c.rate, &frame), c.result) << c.text;
+        EXPECT_EQ(frame, c.result == 0 ? c.frame : 7u) << c.text;
+    }
+    EXPECT_EQ(LastCaptureFrame({60, 1}), 1295999u);
+}
+
 struct CountCase {
     FrameRate rate;
     CaptureLength length;

@@ -3,13 +3,13 @@
 // animation frame of the browser, presented as on the desktop. Esc or F12 ends
 // the show and the page offers to play it again; F or a double click toggles
 // fullscreen; while the tab is hidden nothing is drawn (the show's clock and
-// the music go on), as while the desktop's window has lost the focus.
+// the music go on), as while the desktop's window has lost the focus. The
+// page's parameters ask for one frame of the capture timeline instead; a value
+// the capture would not take is refused in a line on the page.
 #include <GL/gl.h>
 #include <SDL.h>
 #include <emscripten.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "app/display_settings.h"
@@ -21,20 +21,25 @@
 #include "timeline/show_frame.h"
 #include "timeline/show_reset.h"
 #include "timeline/tick_source.h"
+#include "web/page_options.h"
 
 // In web/page_library.js: referenced here so that the linker takes them in.
 extern "C" void quenmar_use_gl_queries();
 extern "C" void quenmar_use_sdl_audio_helpers();
 
+// The page's lines: a refused parameter, the replay's progress, the frame drawn.
+EM_JS(void, quenmar_show_refusal, (const char* text), { Module.showRefusal(UTF8ToString(text)); });
+EM_JS(void, quenmar_show_progress, (const char* text), { Module.showProgress(UTF8ToString(text)); });
+EM_JS(void, quenmar_show_exact_frame, (const char* frame), { Module.showExactFrame(UTF8ToString(frame)); });
+
 namespace {
 
 struct PageState {
-    // The frame-exact mode: frame `frame` of the capture timeline at `rate`.
+    // The frame-exact mode: frame `options.frame` of the capture timeline.
     int exact;
-    FrameRate rate;
-    uint64_t frame;
-    uint32_t startTick;
-    int ended;  // Esc or F12 ended the show; the end screen is up
+    PageOptions options;
+    uint64_t replayed;  // frames before it run so far
+    int ended;          // Esc or F12 ended the show; the end screen is up
 };
 
 PageState page = {};
@@ -79,41 +84,40 @@ void PageFrame() {
     PresentDisplay();
 }
 
-// Draws frame K exactly as `--capture DIR --fps N/D --start-tick T` writes it:
-// frames 0 to K-1 are run through a 1x1 scissor (the show's state depends on
-// every frame it ran), frame K is drawn whole and presented; then the title
-// tells the page.
-void ExactFrame() {
-    emscripten_cancel_main_loop();
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, 1, 1);
-    for (uint64_t k = 0; k <= page.frame; ++k) {
-        if (k == page.frame) glDisable(GL_SCISSOR_TEST);
-        SetManualTicks(page.startTick + static_cast<uint32_t>(CaptureFrameTime(page.rate, k)));
-        RenderFrame();
-    }
-    PresentDisplay();
-    const std::string title = "document.title = 'frame " + std::to_string(page.frame) + "'";
-    emscripten_run_script(title.c_str());
+// A replay slice ends once it has run this long, so that the browser gets
+// the control back well within 100 ms even after a slow frame (a scene's
+// first one takes some 30 ms).
+constexpr double kReplaySliceMs = 25;
+
+void ShowProgress() {
+    const uint64_t percent = page.replayed * 100 / page.options.frame;
+    const std::string text =
+        "replaying to frame " + std::to_string(page.options.frame) + ": " + std::to_string(percent) + "%";
+    quenmar_show_progress(text.c_str());
 }
 
-// --fps N[/D] --frame K [--start-tick T]: 0, or 1 for a word it does not know.
-int ReadExactOptions(int argc, char** argv) {
-    page.rate = {60, 1};
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const char* value = argv[i + 1];
-        if (std::strcmp(argv[i], "--fps") == 0) {
-            if (ParseFrameRate(value, &page.rate) != 0) return 1;
-        } else if (std::strcmp(argv[i], "--frame") == 0) {
-            page.frame = std::strtoull(value, nullptr, 10);
-            page.exact = 1;
-        } else if (std::strcmp(argv[i], "--start-tick") == 0) {
-            page.startTick = static_cast<uint32_t>(std::strtoul(value, nullptr, 10));
-        } else {
-            return 1;
-        }
+// Draws frame K exactly as `--capture DIR --fps N/D --start-tick T` writes it:
+// frames 0 to K-1 are run through a 1x1 scissor (the show's state depends on
+// every frame it ran), a slice of them per call of the main loop; frame K is
+// drawn whole and presented, then the page is told.
+void ExactFrame() {
+    const PageOptions& options = page.options;
+    const double started = emscripten_get_now();
+    while (page.replayed < options.frame && emscripten_get_now() - started < kReplaySliceMs) {
+        SetManualTicks(options.startTick + static_cast<uint32_t>(CaptureFrameTime(options.rate, page.replayed)));
+        RenderFrame();
+        ++page.replayed;
     }
-    return 0;
+    if (page.replayed < options.frame) {
+        ShowProgress();
+        return;
+    }
+    emscripten_cancel_main_loop();
+    glDisable(GL_SCISSOR_TEST);
+    SetManualTicks(options.startTick + static_cast<uint32_t>(CaptureFrameTime(options.rate, options.frame)));
+    RenderFrame();
+    PresentDisplay();
+    quenmar_show_exact_frame(std::to_string(options.frame).c_str());
 }
 
 }  // namespace
@@ -137,9 +141,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void quenmar_play_again() {
 int main(int argc, char** argv) {
     quenmar_use_gl_queries();
     quenmar_use_sdl_audio_helpers();
-    if (ReadExactOptions(argc, argv) != 0) {
-        SDL_Log("quenmar-intro: bad frame options");
-        return 1;
+    if (argc > 1) {
+        std::string refusal;
+        if (ReadPageOptions(argc, argv, &page.options, &refusal) != 0) {
+            SDL_Log("quenmar-intro: %s", refusal.c_str());
+            quenmar_show_refusal(refusal.c_str());
+            return 1;
+        }
+        page.exact = 1;
     }
     const int code = OpenDisplay(HandlePageEvent, kWindowTitle, kDisplaySettings.width, kDisplaySettings.height,
                                  kDisplaySettings.colourBits, kDisplaySettings.fullscreen);
@@ -149,10 +158,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (page.exact != 0) {
-        UseManualTickSource(page.startTick);
+        UseManualTickSource(page.options.startTick);
         SetupView(kDisplaySettings.width, kDisplaySettings.height);
         InitGraphics();
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 1, 1);
         emscripten_set_main_loop(ExactFrame, 0, 0);
+        // Slices back to back rather than one per display refresh, which a hidden tab stops.
+        emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
         return 0;
     }
     InitMusic();

@@ -1,9 +1,9 @@
 // The real-time page in Debian's headless chromium: the start screen shows
-// the group's logo; after the click the logo shows on the canvas, then the
-// first credits page; the audio context runs and consumes samples; Esc ends
-// the show with the end screen, and its click plays the show again from the
-// first page, with its sound; the console shows no error. Exits 1 on a
-// failed check.
+// the group's logo and says what the keys do; after the click the logo shows
+// on the canvas, then the first credits page; the audio context runs and
+// consumes samples; Esc ends the show with the end screen, and its click plays
+// the show again from the first page, with its sound; the console shows no
+// error. Exits 1 on a failed check.
 //   node tests/web/realtime.mjs URL
 import { chromium } from 'playwright-core';
 
@@ -51,6 +51,9 @@ await page.waitForSelector('#start:has-text("click to start")', { timeout: 60000
 console.log(`page ready after ${(Date.now() - loaded) / 1000} s`);
 check(await page.evaluate(() => document.querySelector('#start img').naturalWidth === 256),
   'the start screen shows the group\'s logo');
+const keys = await page.locator('#keys').innerText({ timeout: 10000 }).catch(() => '');
+check(keys === 'Esc or F12 ends the show, then a click plays it again · F or a double click toggles fullscreen',
+  `the start screen says what the keys do: "${keys}"`);
 await page.click('#start');
 const clicked = Date.now();
 const logo = { x: 110, y: 480 - 375, width: 450, height: 150 };
