@@ -50,6 +50,8 @@ for k in "${frames[@]}"; do
 done
 node tests/web/realtime.mjs "$url" || failed=1
 node tests/web/refusals.mjs "$url" || failed=1
-node tests/web/long_replay.mjs "$url" 30000 || failed=1
+# Far enough that one callback would freeze the tab for half a minute (the
+# particle scene costs about 3 ms a frame here), near enough for CI's time.
+node tests/web/long_replay.mjs "$url" 10000 || failed=1
 node tests/web/served_over_http.mjs "$root/build-web" || failed=1
 exit "$failed"
