@@ -357,7 +357,7 @@ int JoinVideo(CaptureJob* job, int soundEncoded) {
     std::vector<int> joined;
     std::vector<std::string> urls;
     for (uint64_t s = 0; s < job->out.segments.size() && SegmentFirstFrame(s, job->frameCount) < job->done; ++s) {
-        joined.push_back(job->out.segments[s].fd);
+        joined.push_back(job->out.segments[static_cast<size_t>(s)].fd);
         urls.push_back(SegmentUrl(joined.back()));
     }
     const std::string list = SegmentListText(urls);

@@ -297,10 +297,10 @@ int DrawWithWorkers(const WorkerDispatch& dispatch, void (*progress)(uint64_t fr
                 *picturesMissing |= report.picturesMissing;
                 if (inHand[i] == 0) orderNext(i);
             } else if (report.segment < outcomes->size()) {
-                SegmentOutcome& outcome = (*outcomes)[report.segment];
+                SegmentOutcome& outcome = (*outcomes)[static_cast<size_t>(report.segment)];
                 outcome.completed = report.completed;
                 uint64_t total = 0;
-                segmentDone[report.segment] = report.completed - SegmentFirstFrame(report.segment, dispatch.frameCount);
+                segmentDone[static_cast<size_t>(report.segment)] = report.completed - SegmentFirstFrame(report.segment, dispatch.frameCount);
                 for (const uint64_t done : segmentDone) total += done;
                 if (progress != nullptr) progress(total);
                 if (report.kind == kReportDone) {
@@ -336,7 +336,10 @@ int DrawWithWorkers(const WorkerDispatch& dispatch, void (*progress)(uint64_t fr
             // it may have drawn beyond its last report, and a video segment
             // it was writing is unfinished. After a stop a worker may leave
             // the segment it had queued undone.
-            if (inHand[i] != 0) (*outcomes)[segmentOf[i]].completed = SegmentFirstFrame(segmentOf[i], dispatch.frameCount);
+            if (inHand[i] != 0) {
+                (*outcomes)[static_cast<size_t>(segmentOf[i])].completed =
+                    SegmentFirstFrame(segmentOf[i], dispatch.frameCount);
+            }
             if (!stopping && (inHand[i] != 0 || !ready[i])) {
                 std::fprintf(stderr, "quenmar-intro: a capture worker ended before its work was done\n");
                 failed = 1;
