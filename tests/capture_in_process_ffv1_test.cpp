@@ -121,6 +121,10 @@ TEST(InProcessFfv1, SegmentOnAFullDiskFails) {
 // allocation that failed as such, not as ffmpeg's, and a failure nothing
 // catches (a thread that cannot start, an allocation) does not abort.
 TEST(InProcessFfv1, OutOfMemoryIsSaidAndExitsOne) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: a program under it cannot start "
+                    "within a limit on it";
+#endif
     if (!kEncoderHere) GTEST_SKIP() << "built without ffmpeg's library headers";
     if (FindFfmpeg().empty()) GTEST_SKIP() << "ffmpeg is not installed";
     const struct {
