@@ -56,11 +56,11 @@ int CantWrite(const std::string& path, int error) {
 int PrepareCaptureOutputs(const CaptureOptions& options, CaptureOutputs* out) {
     if (options.videoPath != nullptr) {
         out->videoPath = options.videoPath;
-        NoteLeftoversRemoved(RemoveLeftoverFiles(FolderOf(out->videoPath)), FolderOf(out->videoPath));
+        const std::string folder = FolderOf(out->videoPath);
+        NoteLeftoversRemoved(RemoveLeftoverFiles(folder), folder);
         int error = CreateOutputFile(&out->video, out->videoPath);
         if (error != 0) return CantCreate(out->videoPath, error);
-        // Beside the video, on the file system it will be written to.
-        const std::string folder = FolderOf(out->videoPath);
+        // The scratch files beside the video, on the file system it will be written to.
         const uint64_t segments = SegmentCount(CaptureFrameCount(options.rate, EffectiveCaptureLength(options)));
         error = CreateScratchFile(&out->soundTrack, folder);
         for (uint64_t s = 0; s <= segments && error == 0; ++s) {

@@ -208,7 +208,9 @@ void FrameName(char* out, size_t outSize, uint64_t index) {
 }
 
 void FramePath(char* out, size_t outSize, const char* directory, uint64_t index) {
-    std::snprintf(out, outSize, "%s/frame-%06llu.png", directory, static_cast<unsigned long long>(index));
+    char name[64];
+    FrameName(name, sizeof name, index);
+    std::snprintf(out, outSize, "%s/%s", directory, name);
 }
 
 namespace {

@@ -201,18 +201,29 @@ int DescriptorPathsAvailable() {
     return stat("/proc/self/fd", &info) == 0 && S_ISDIR(info.st_mode) ? 1 : 0;
 }
 
-int CreateOutputFile(OutputFile* file, const std::string& finalPath) {
-    std::string directory;
-    std::string name;
-    *file = {-1, -1, "", ""};
-    int error = SplitPath(finalPath, &directory, &name);
-    if (error == 0) error = OpenDirectory(file, directory);
+namespace {
+
+// The new file that will become `name` in the folder the file now holds,
+// unless `error` (from getting that folder) or what stands at the name
+// refuses it. 0, or the error; on error nothing is left behind.
+int CreateForName(OutputFile* file, const std::string& name, int error) {
     if (error == 0 && FinalNameState(file->directoryFd, name, &error) >= 0) {
         file->finalName = name;
         error = CreateUnnamedFile(file, 0666);
     }
     if (error != 0) DiscardOutputFile(file);
     return error;
+}
+
+}  // namespace
+
+int CreateOutputFile(OutputFile* file, const std::string& finalPath) {
+    std::string directory;
+    std::string name;
+    *file = {-1, -1, "", ""};
+    int error = SplitPath(finalPath, &directory, &name);
+    if (error == 0) error = OpenDirectory(file, directory);
+    return CreateForName(file, name, error);
 }
 
 int CreateOutputFileAt(OutputFile* file, int directoryFd, const std::string& name) {
@@ -224,12 +235,7 @@ int CreateOutputFileAt(OutputFile* file, int directoryFd, const std::string& nam
         file->directoryFd = fcntl(directoryFd, F_DUPFD_CLOEXEC, 0);
         if (file->directoryFd < 0) error = errno;
     }
-    if (error == 0 && FinalNameState(file->directoryFd, name, &error) >= 0) {
-        file->finalName = name;
-        error = CreateUnnamedFile(file, 0666);
-    }
-    if (error != 0) DiscardOutputFile(file);
-    return error;
+    return CreateForName(file, name, error);
 }
 
 int CreateScratchFile(OutputFile* file, const std::string& directory) {

@@ -224,18 +224,29 @@ std::string DescriptorPath(int fd) {
 // A handle's file always has a path other processes can open.
 int DescriptorPathsAvailable() { return 1; }
 
-int CreateOutputFile(OutputFile* file, const std::string& finalPath) {
-    std::string directory;
-    std::string name;
-    *file = {-1, -1, "", ""};
-    int error = SplitPath(finalPath, &directory, &name);
-    if (error == 0) error = OpenDirectory(file, directory);
+namespace {
+
+// The new file that will become `name` in the folder the file now holds,
+// unless `error` (from getting that folder) or what stands at the name
+// refuses it. 0, or the error; on error nothing is left behind.
+int CreateForName(OutputFile* file, const std::string& name, int error) {
     if (error == 0 && FinalNameState(file->directoryFd, name, &error) >= 0) {
         file->finalName = name;
         error = CreateNamedFile(file);
     }
     if (error != 0) DiscardOutputFile(file);
     return error;
+}
+
+}  // namespace
+
+int CreateOutputFile(OutputFile* file, const std::string& finalPath) {
+    std::string directory;
+    std::string name;
+    *file = {-1, -1, "", ""};
+    int error = SplitPath(finalPath, &directory, &name);
+    if (error == 0) error = OpenDirectory(file, directory);
+    return CreateForName(file, name, error);
 }
 
 int CreateOutputFileAt(OutputFile* file, int directoryFd, const std::string& name) {
@@ -256,12 +267,7 @@ int CreateOutputFileAt(OutputFile* file, int directoryFd, const std::string& nam
             error = EMFILE;
         }
     }
-    if (error == 0 && FinalNameState(file->directoryFd, name, &error) >= 0) {
-        file->finalName = name;
-        error = CreateNamedFile(file);
-    }
-    if (error != 0) DiscardOutputFile(file);
-    return error;
+    return CreateForName(file, name, error);
 }
 
 // Windows deletes a FILE_FLAG_DELETE_ON_CLOSE file only when no process holds

@@ -52,7 +52,7 @@ packages=(
   binutils-mingw-w64-x86-64 libz-mingw-w64-dev nasm
   cmake make pkg-config dpkg-dev xz-utils zip python3
 )
-if [ "$with_tests" = 1 ]; then packages+=(wine64 wine xvfb xauth x11-apps x11-utils xdotool imagemagick ffmpeg); fi
+if [ "$with_tests" = 1 ]; then packages+=(wine64 wine xvfb xauth x11-apps x11-utils xdotool imagemagick ffmpeg procps); fi  # procps: ps, which the killed-capture check lists processes with
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

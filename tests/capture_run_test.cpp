@@ -15,6 +15,7 @@
 
 #include "capture/capture_options.h"
 #include "support/capture_files.h"
+#include "support/process_tree.h"
 
 namespace {
 
@@ -365,17 +366,8 @@ TEST(CaptureRun, StopWhileTheSoundIsMadeKeepsOnlyFramesWithTheirSound) {
 }
 
 // True once the capture has started ffmpeg: its sound is rendered then, and
-// the frames are under way. Children are listed under the thread that
-// started them, whichever it is.
-bool HasStartedFfmpeg(pid_t capture) {
-    const std::string tasks = "/proc/" + std::to_string(capture) + "/task";
-    for (const std::string& task : ListDirectory(tasks)) {
-        std::ifstream in(tasks + "/" + task + "/children");
-        std::string first;
-        if (in >> first) return true;
-    }
-    return false;
-}
+// the frames are under way.
+bool HasStartedFfmpeg(pid_t capture) { return !DescendantsOf(capture).empty(); }
 
 TEST(CaptureRun, VideoOnlyRunLeavesNoTemporaryWavOnAnyWayOut) {
     if (!HasProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";

@@ -2,17 +2,14 @@
 // the capture's own: never listed, refused when started by hand, and gone
 // when the capture that started them is killed.
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,6 +87,31 @@ bool Exists(const std::string& path) {
     return stat(path.c_str(), &info) == 0;
 }
 
+// Starts the program with `args` (frames into `tmp`/frames) and waits until
+// frame `frame` is written and at least `wanted` drawing processes were seen;
+// `workers` holds the most seen at once.
+pid_t StartCaptureUntil(const TempDir& tmp, const std::vector<std::string>& args, int frame, size_t wanted,
+                        std::vector<pid_t>* workers) {
+    const pid_t capture = StartIntro(args, tmp.path + "/stderr");
+    const std::string drawn = FramePathIn(tmp.path + "/frames", frame);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (capture > 0 && (workers->size() < wanted || !Exists(drawn)) && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::vector<pid_t> seen = WorkersOf(capture);
+        if (seen.size() > workers->size()) *workers = seen;
+    }
+    return capture;
+}
+
+// A capture of frames and an .mkv with three drawing processes, started
+// into `tmp`; once frame `frame` is written, `workers` holds the workers seen.
+pid_t StartWorkerCapture(const TempDir& tmp, int frame, std::vector<pid_t>* workers) {
+    return StartCaptureUntil(tmp,
+                             {"--capture", tmp.path + "/frames", "--video", tmp.path + "/show.mkv", "--fps", "25",
+                              "--seconds", "40", "--jobs", "3"},
+                             frame, 3, workers);
+}
+
 // --jobs starts that many drawing processes whatever the cores, each under
 // the program's own name; --jobs 1 draws in the capture's own process.
 TEST(CaptureWorker, JobsChoosesHowManyProcessesDraw) {
@@ -101,55 +123,16 @@ TEST(CaptureWorker, JobsChoosesHowManyProcessesDraw) {
         SCOPED_TRACE(c.jobs);
         TempDir tmp;
         const std::string dir = tmp.path + "/frames";
-        const pid_t capture = StartIntro({"--capture", dir, "--fps", "25", "--seconds", "300", "--jobs", c.jobs},
-                                         tmp.path + "/stderr");
-        ASSERT_GT(capture, 0);
         std::vector<pid_t> workers;
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (!Exists(FramePathIn(dir, 30)) && std::chrono::steady_clock::now() < giveUp) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            const std::vector<pid_t> seen = WorkersOf(capture);
-            if (seen.size() > workers.size()) workers = seen;
-        }
+        const pid_t capture = StartCaptureUntil(
+            tmp, {"--capture", dir, "--fps", "25", "--seconds", "300", "--jobs", c.jobs}, 30, 0, &workers);
+        ASSERT_GT(capture, 0);
         EXPECT_TRUE(Exists(FramePathIn(dir, 30))) << "the capture drew";
         EXPECT_EQ(workers.size(), c.workers);
         for (const pid_t worker : workers) EXPECT_EQ(CommandName(worker), "quenmar-intro");
         kill(capture, SIGINT);
         EXPECT_EQ(WaitIntro(capture), 130);
     }
-}
-
-// Waits for a started program; its exit code, -1 when it did not exit
-// normally, or -2 when it had to be killed after `seconds`.
-int WaitIntroWithin(pid_t child, int seconds) {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) != child) {
-        if (std::chrono::steady_clock::now() > giveUp) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return -2;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// A capture of frames and an .mkv with three drawing processes, started
-// into `tmp`; once frame `frame` is written, `workers` holds the workers seen.
-pid_t StartWorkerCapture(const TempDir& tmp, int frame, std::vector<pid_t>* workers) {
-    const std::string dir = tmp.path + "/frames";
-    const pid_t capture = StartIntro({"--capture", dir, "--video", tmp.path + "/show.mkv", "--fps", "25", "--seconds",
-                                      "40", "--jobs", "3"},
-                                     tmp.path + "/stderr");
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (capture > 0 && (workers->size() < 3 || !Exists(FramePathIn(dir, frame))) &&
-           std::chrono::steady_clock::now() < giveUp) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const std::vector<pid_t> seen = WorkersOf(capture);
-        if (seen.size() > workers->size()) *workers = seen;
-    }
-    return capture;
 }
 
 // The frames in the folder are frame 0 onwards with no gap and nothing

@@ -33,6 +33,9 @@ ProgramRun RunIntro(const std::vector<std::string>& args, const EnvChanges& env 
 pid_t StartIntro(const std::vector<std::string>& args, const std::string& errorPath, const EnvChanges& env = {});
 // Waits for a started program; its exit code, or -1.
 int WaitIntro(pid_t child);
+// As WaitIntro, but a program still running after `seconds` is killed and
+// reported with exit code -2.
+int WaitIntroWithin(pid_t child, int seconds);
 
 // As RunIntro, but a program still running after `seconds` is killed and
 // reported with exit code -2: a test of a fault never hangs.

@@ -92,28 +92,27 @@ int WaitIntro(pid_t child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-ProgramRun RunIntroWithin(const std::vector<std::string>& args, int seconds, const EnvChanges& env) {
-    TempDir scratch;
-    const std::string errorPath = scratch.path + "/stderr";
-    const pid_t child = StartIntro(args, errorPath, env);
-    ProgramRun run = {-1, ""};
+int WaitIntroWithin(pid_t child, int seconds) {
+    if (child <= 0) return -1;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     int status = 0;
     for (;;) {
-        const pid_t ended = child > 0 ? waitpid(child, &status, WNOHANG) : -1;
-        if (ended == child) {
-            run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            break;
-        }
-        if (ended < 0 && errno != EINTR) break;
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (ended < 0 && errno != EINTR) return -1;
         if (std::chrono::steady_clock::now() > giveUp) {
             kill(child, SIGKILL);
             waitpid(child, &status, 0);
-            run.exitCode = -2;
-            break;
+            return -2;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+ProgramRun RunIntroWithin(const std::vector<std::string>& args, int seconds, const EnvChanges& env) {
+    TempDir scratch;
+    const std::string errorPath = scratch.path + "/stderr";
+    ProgramRun run = {WaitIntroWithin(StartIntro(args, errorPath, env), seconds), ""};
     run.errorText = ReadFileBytes(errorPath);
     return run;
 }

@@ -167,28 +167,22 @@ pid_t StartIntro(const std::vector<std::string>& args, const std::string& errorP
     return static_cast<pid_t>(processId);
 }
 
-int WaitIntro(pid_t child) {
+int WaitIntro(pid_t child) { return WaitIntroWithin(child, -1); }
+
+int WaitIntroWithin(pid_t child, int seconds) {
     const auto found = runs.started.find(child);
     if (found == runs.started.end()) return -1;
     const HANDLE process = found->second;
     runs.started.erase(found);
     bool timedOut = false;
-    return WaitFor(process, INFINITE, &timedOut);
+    const int code = WaitFor(process, seconds < 0 ? INFINITE : static_cast<DWORD>(seconds) * 1000, &timedOut);
+    return timedOut ? -2 : code;
 }
 
 ProgramRun RunIntroWithin(const std::vector<std::string>& args, int seconds, const EnvChanges& env) {
     TempDir scratch;
     const std::string errorPath = scratch.path + "\\stderr";
-    std::vector<std::string> full = {QUENMAR_BINARY};
-    full.insert(full.end(), args.begin(), args.end());
-    DWORD processId = 0;
-    const HANDLE process = Spawn(full, "", errorPath, env, &processId);
-    ProgramRun run = {-1, ""};
-    if (process != nullptr) {
-        bool timedOut = false;
-        run.exitCode = WaitFor(process, static_cast<DWORD>(seconds) * 1000, &timedOut);
-        if (timedOut) run.exitCode = -2;
-    }
+    ProgramRun run = {WaitIntroWithin(StartIntro(args, errorPath, env), seconds), ""};
     run.errorText = ReadFileBytes(errorPath);
     return run;
 }
