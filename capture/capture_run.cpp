@@ -1,7 +1,5 @@
 #include "capture/capture_run.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,10 +20,10 @@
 #include "capture/ffmpeg_arguments.h"
 #include "capture/output_file.h"
 #include "capture/stop_signals.h"
-#include "capture/usable_cores.h"
 #include "capture/video_encoder.h"
 #include "capture/wav_writer.h"
 #include "capture/worker_process.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -103,7 +101,10 @@ int PrepareCapture(CaptureJob* job) {
     job->signalsCaught = 1;
     job->startedAt = ProgressClock();
     job->wavName = job->out.wavFinalPath.empty() ? "the temporary WAV" : job->out.wavFinalPath;
-    if (CreateWav(&job->wav, dup(job->out.wav.fd), kCaptureSampleRate) != 0) return CantCreate(job->wavName, errno);
+    // A copy of our own, kept from the children: theirs is the file's own descriptor.
+    int wavFd = -1;
+    if (DuplicateDescriptor(job->out.wav.fd, &wavFd) != 0) return CantCreate(job->wavName, errno);
+    if (CreateWav(&job->wav, wavFd, kCaptureSampleRate) != 0) return CantCreate(job->wavName, errno);
     return 0;
 }
 

@@ -7,22 +7,10 @@
 #include <string>
 #include <vector>
 
-// The folder at `path` as it stands now, held open in *folderFd. 0, or the
-// errno value.
-int OpenFolder(const std::string& path, int* folderFd);
-void CloseFolder(int folderFd);
+// The folder's own calls (OpenFolder, RegularFilesIn, HoldsRegularFile,
+// RemoveFileIn, ...) are the platform's.
+#include "platform/platform.h"
 
-// The names of the regular files directly in the folder (no links, folders
-// or devices); none when it cannot be read.
-std::vector<std::string> RegularFilesIn(int folderFd);
-
-// 1 when `name` in the folder is a regular file, else 0.
-int HoldsRegularFile(int folderFd, const std::string& name);
-
-// Removes this name from the folder if it is a regular file; a name already
-// gone, or holding anything else, is no error. 0, or the errno value.
-int RemoveFileIn(int folderFd, const std::string& name);
-
-// Removes these names from the folder, as above. 0, or the errno value with
+// Removes these names from the folder, as RemoveFileIn does. 0, or the errno value with
 // the name that failed in `failed`.
 int RemoveFilesIn(int folderFd, const std::vector<std::string>& names, std::string* failed);

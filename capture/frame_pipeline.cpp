@@ -13,8 +13,8 @@
 
 #include "capture/folder_files.h"
 #include "capture/png_writer.h"
-#include "capture/usable_cores.h"
 #include "capture/yuv_frame.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -9,6 +9,10 @@
 
 #include <string>
 
+// DescriptorPath and DescriptorPathsAvailable, by which ffmpeg reaches these
+// files, are the platform's.
+#include "platform/platform.h"
+
 // Names of our own temporary files start with this, then the creating
 // process's id and random hex: ".quenmar-capture-1234-9f3c...".
 constexpr const char* kTemporaryPrefix = ".quenmar-capture-";
@@ -54,14 +58,6 @@ void DiscardOutputFile(OutputFile* file);
 // what to report when the program writing it (ffmpeg) gave up. The file
 // itself may grow by the test, so it is for a file about to be discarded.
 int OutputSpaceError(const OutputFile& file);
-
-// The path another process opens to reach this open file through the
-// descriptor it inherits ("file:" is added by the caller where needed).
-std::string DescriptorPath(int fd);
-
-// 1 when other processes can reach our open files through DescriptorPath
-// (on Linux: /proc is mounted), else 0.
-int DescriptorPathsAvailable();
 
 // Removes what captures that were killed (SIGKILL) left in the folder: each
 // file of the exact form of our temporary names (leftover_names.h), a regular

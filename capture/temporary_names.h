@@ -28,6 +28,6 @@ void ForgetTemporaryName(int directoryFd, const char* name);
 // other threads are making at that moment, and stops new ones from being made.
 void RemoveNotedTemporaryFiles();
 
-// The platform's removal of one name in a folder (output_file.cpp's form:
-// unlinkat, async-signal-safe; Windows: DeleteFileW).
+// The removal of one name in a folder (output_file.cpp: the platform's
+// RemoveNameIn, async-signal-safe on POSIX).
 void RemoveTemporaryFileAt(int directoryFd, const char* name);

@@ -1,73 +1,32 @@
 #include "capture/video_encoder.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "capture/ffmpeg_arguments.h"
 #include "capture/in_process_ffv1.h"
-#include "platform/tied_child.h"
-
-extern char** environ;
 
 namespace {
 
-bool IsExecutableFile(const std::string& path) {
-    struct stat info = {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+// ffmpeg with these arguments, its standard input from `inputFd` (the null
+// device when negative) and the files in `reached`, which its arguments name
+// by DescriptorPath, open to it; 0 when it could not start (errno says why).
+// It shares our console or terminal but not its process group, so a Ctrl-C
+// there reaches only the capture, which then ends the video properly.
+ChildProcess SpawnFfmpeg(const std::vector<std::string>& args, int inputFd, const std::vector<int>& reached) {
+    const ChildStart start = {args[0].c_str(), &args, nullptr, inputFd >= 0 ? inputFd : kChildNullDevice,
+                              kChildNullDevice, kChildSharesOurs, {}, reached, ChildDeath::kKilled, 1};
+    ChildProcess child = 0;
+    const int error = StartTiedChild(start, &child);
+    if (error != 0) errno = error;
+    return error == 0 ? child : 0;
 }
 
-
-// ffmpeg with these arguments, its standard input from `inputFd` and the
-// descriptors in `inherited` kept open for it; 0 when it could not start.
-pid_t SpawnFfmpeg(const std::vector<std::string>& args, int inputFd, const std::vector<int>& inherited) {
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-
-    // A descriptor copied onto itself stays open in the child only.
-    std::vector<ChildDescriptor> descriptors;
-    descriptors.push_back({STDIN_FILENO, inputFd, O_RDONLY});
-    for (const int fd : inherited) descriptors.push_back({fd, fd, 0});
-    descriptors.push_back({STDOUT_FILENO, -1, O_WRONLY});
-    const TiedChildStart start = {args[0].c_str(),   argv.data(),        environ,
-                                  descriptors.data(), descriptors.size(), SIGKILL};
-    pid_t child = 0;
-    return StartTiedChild(start, &child) == 0 ? child : 0;
-}
-
-int WaitForChild(pid_t child) {
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return 1;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
-}
+int Succeeded(ChildProcess child) { return WaitForChild(child) == 0 ? 0 : 1; }
 
 }  // namespace
 
-std::string FindFfmpeg() {
-    const char* path = std::getenv("PATH");
-    if (path == nullptr) return "";
-    std::string dirs = path;
-    size_t begin = 0;
-    while (begin <= dirs.size()) {
-        size_t end = dirs.find(':', begin);
-        if (end == std::string::npos) end = dirs.size();
-        const std::string dir = end > begin ? dirs.substr(begin, end - begin) : ".";
-        const std::string candidate = dir + "/ffmpeg";
-        if (IsExecutableFile(candidate)) return candidate;
-        begin = end + 1;
-    }
-    return "";
-}
+std::string FindFfmpeg() { return FindProgramOnPath("ffmpeg"); }
 
 int StartVideoEncoder(VideoEncoder* encoder, const VideoSettings* settings) {
     if (encoder == nullptr || settings == nullptr) return 1;
@@ -77,13 +36,12 @@ int StartVideoEncoder(VideoEncoder* encoder, const VideoSettings* settings) {
         if (encoder->here != nullptr) return 0;
     }
     int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) return 1;
     // A pipe that holds a whole frame or more: fewer wake-ups on both sides.
-    fcntl(pipeFds[1], F_SETPIPE_SZ, 1 << 20);
-    const pid_t child = SpawnFfmpeg(FfmpegArguments(*settings), pipeFds[0], {settings->segmentFd});
-    close(pipeFds[0]);
+    if (MakePipe(pipeFds, 1 << 20) != 0) return 1;
+    const ChildProcess child = SpawnFfmpeg(FfmpegArguments(*settings), pipeFds[0], {settings->segmentFd});
+    CloseDescriptor(pipeFds[0]);
     if (child == 0) {
-        close(pipeFds[1]);
+        CloseDescriptor(pipeFds[1]);
         return 1;
     }
     encoder->child = child;
@@ -93,7 +51,7 @@ int StartVideoEncoder(VideoEncoder* encoder, const VideoSettings* settings) {
 
 int StartSoundEncoder(VideoEncoder* encoder, const char* ffmpeg, VideoContainer container, int wavFd, int outputFd) {
     *encoder = {0, -1, nullptr};
-    const pid_t child = SpawnFfmpeg(SoundTrackArguments(ffmpeg, container, wavFd, outputFd), -1, {wavFd, outputFd});
+    const ChildProcess child = SpawnFfmpeg(SoundTrackArguments(ffmpeg, container, wavFd, outputFd), -1, {wavFd, outputFd});
     if (child == 0) return 1;
     encoder->child = child;
     return 0;
@@ -120,16 +78,7 @@ int WriteVideoFrame(VideoEncoder* encoder, const uint8_t* pixels, size_t bytes) 
     if (encoder == nullptr) return 1;
     if (encoder->here != nullptr) return EncodeInProcessFfv1(encoder->here, pixels, bytes);
     if (encoder->frameFd < 0) return 1;
-    size_t done = 0;
-    while (done < bytes) {
-        const ssize_t written = write(encoder->frameFd, pixels + done, bytes - done);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return 1;
-        }
-        done += static_cast<size_t>(written);
-    }
-    return 0;
+    return WriteRecord(encoder->frameFd, pixels, bytes);
 }
 
 int FinishVideoEncoder(VideoEncoder* encoder) {
@@ -140,9 +89,9 @@ int FinishVideoEncoder(VideoEncoder* encoder) {
         return failed;
     }
     if (encoder->child == 0) return 1;
-    if (encoder->frameFd >= 0) close(encoder->frameFd);
+    CloseDescriptor(encoder->frameFd);
     encoder->frameFd = -1;
-    const int result = WaitForChild(encoder->child);
+    const int result = Succeeded(encoder->child);
     encoder->child = 0;
     return result;
 }
@@ -152,9 +101,9 @@ void AbortVideoEncoder(VideoEncoder* encoder) {
     AbortInProcessFfv1(encoder->here);
     encoder->here = nullptr;
     if (encoder->child == 0) return;
-    if (encoder->frameFd >= 0) close(encoder->frameFd);
+    CloseDescriptor(encoder->frameFd);
     encoder->frameFd = -1;
-    kill(encoder->child, SIGKILL);
+    KillChild(encoder->child);
     WaitForChild(encoder->child);
     encoder->child = 0;
 }

@@ -11,16 +11,13 @@
 // FLAC in .mkv.
 #pragma once
 
-#ifndef _WIN32
-#include <sys/types.h>
-#endif
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "capture/capture_options.h"
+#include "platform/platform.h"
 
 // Threads of each segment's video encoder, the same on every machine (see
 // ffmpeg_arguments.cpp). Several segments are encoded at once, so a few
@@ -37,11 +34,7 @@ constexpr int kFfv1Slices = 24;
 struct InProcessFfv1;
 
 struct VideoEncoder {
-#ifdef _WIN32
-    void* child;   // the process's handle; null: none running
-#else
-    pid_t child;   // 0: none running
-#endif
+    ChildProcess child;  // 0: none running
     int frameFd;   // write end of the frame pipe; -1 when closed
     InProcessFfv1* here;  // the pictures encoded in this process instead; null: by ffmpeg
 };
@@ -88,12 +81,10 @@ int StartSoundEncoder(VideoEncoder* encoder, const char* ffmpeg, VideoContainer 
 int JoinVideoSegments(const char* ffmpeg, VideoContainer container, int listFd, const std::vector<int>& segmentFds,
                       int soundFd, int soundEncoded, int outputFd);
 
-#ifndef _WIN32
 // JoinVideoSegments without the wait: 0 with ffmpeg started, which
 // FinishVideoEncoder waits for and AbortVideoEncoder stops; 1.
 int StartSegmentJoin(VideoEncoder* join, const char* ffmpeg, VideoContainer container, int listFd,
                      const std::vector<int>& segmentFds, int soundFd, int soundEncoded, int outputFd);
-#endif
 
 // Stops ffmpeg at once and waits for it; the file it was writing is not usable.
 void AbortVideoEncoder(VideoEncoder* encoder);

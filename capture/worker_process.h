@@ -6,32 +6,23 @@
 // terminal reaches the parent only, which then stops the workers by an order.
 #pragma once
 
-#ifndef _WIN32
-#include <sys/types.h>
-#endif
-
 #include <cstddef>
 #include <string>
 #include <vector>
 
+// The children, their pipes, ReadRecord and WriteRecord, the process ids and
+// NoteProgramPath (called first thing at start, so that a worker can be
+// started from this program's own file) are the platform's.
+#include "platform/platform.h"
+
 constexpr const char* kWorkerOption = "--capture-worker";
 
-// Notes, first thing at start, where this program's file is, by what the
-// system says or else by `argv0` made absolute: a worker is started from
-// that path (never found on PATH, and not through /proc/self/exe, which
-// under valgrind is valgrind's own tool and is missing where /proc is).
-void NoteProgramPath(const char* argv0);
-
-// 1 where this system's form starts workers and the program's path is known;
-// 0 where a capture draws in its own process.
+// 1 where the program's path is known, so workers can be started; 0 where a
+// capture draws in its own process.
 int WorkerProcessesAvailable();
 
 struct WorkerProcess {
-#ifdef _WIN32
-    void* child;  // the process's handle; null: none
-#else
-    pid_t child;  // 0: none
-#endif
+    ChildProcess child;  // 0: none
     int orders;   // write end of the worker's orders; -1 when closed
     int reports;  // read end of its reports; -1 when closed
 };
@@ -63,12 +54,3 @@ int WaitForWorkerProcess(WorkerProcess* worker);
 // In a worker: the two pipe ends named on its command line, checked to be
 // pipes. 0, or 1 for anything else.
 int AdoptWorkerPipes(const char* ordersText, const char* reportsText, int* orders, int* reports);
-
-// Whole records through a pipe, or a whole buffer into a file. 0, or 1 at
-// its end or on an error (errno says which).
-int ReadRecord(int fd, void* record, size_t bytes);
-int WriteRecord(int fd, const void* record, size_t bytes);
-
-// The process that started this one, as a worker's greeting names it.
-unsigned long ParentProcessId();
-unsigned long OwnProcessId();

@@ -1,4 +1,4 @@
-#include "capture/usable_cores.h"
+#include "platform/platform.h"
 
 #include <sched.h>
 

@@ -1,9 +1,11 @@
-// The Windows form: the folder is held open without delete sharing, so that
+// Names in a folder held open by its descriptor, Windows: the folder is held open without delete sharing, so that
 // Windows refuses to rename or remove it while the capture runs, and every
 // name in it is opened relative to that handle (NtCreateFile with the folder
 // as RootDirectory) and listed through it (GetFileInformationByHandleEx), so
 // the folder's path is never looked up again, not even when a folder above it
 // is renamed. Links and junctions are opened as themselves, never followed.
+#include "platform/platform.h"
+
 #include <windows.h>
 #include <winternl.h>
 
@@ -13,20 +15,12 @@
 #include <cerrno>
 #include <vector>
 
-#include "capture/folder_files.h"
-#include "capture/windows_child.h"
+#include "platform/win32/handles_and_text.h"
 
 namespace {
 
 constexpr NTSTATUS kNameNotFound = static_cast<NTSTATUS>(0xC0000034);  // STATUS_OBJECT_NAME_NOT_FOUND
 constexpr NTSTATUS kPathNotFound = static_cast<NTSTATUS>(0xC000003A);  // STATUS_OBJECT_PATH_NOT_FOUND
-
-std::string Utf8(const wchar_t* wide, size_t length) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0) WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), text.data(), size, nullptr, nullptr);
-    return text;
-}
 
 HANDLE FolderHandle(int folderFd) {
     return folderFd >= 0 ? reinterpret_cast<HANDLE>(_get_osfhandle(folderFd)) : INVALID_HANDLE_VALUE;
@@ -35,7 +29,7 @@ HANDLE FolderHandle(int folderFd) {
 // `name` in the folder, opened as itself with `access`; null when it cannot
 // be, with the reason in *status.
 HANDLE OpenInFolder(int folderFd, const std::string& name, ACCESS_MASK access, NTSTATUS* status) {
-    std::wstring wide = Wide(name);
+    std::wstring wide = WidePath(name);
     const HANDLE folder = FolderHandle(folderFd);
     *status = kNameNotFound;
     if (wide.empty() || wide.size() > 32767 || folder == INVALID_HANDLE_VALUE) return nullptr;
@@ -67,27 +61,34 @@ bool IsPlainFile(HANDLE handle) {
 
 int OpenFolder(const std::string& path, int* folderFd) {
     *folderFd = -1;
-    const std::wstring wide = Wide(path);
+    const std::wstring wide = WidePath(path);
     if (wide.empty()) return ENOENT;
     const HANDLE handle = CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
+    if (handle == INVALID_HANDLE_VALUE) return ErrnoOf(GetLastError());
     BY_HANDLE_FILE_INFORMATION info = {};
     if (!GetFileInformationByHandle(handle, &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         CloseHandle(handle);
         return ENOTDIR;
     }
-    *folderFd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY);
-    if (*folderFd < 0) {
-        CloseHandle(handle);
-        return EMFILE;
-    }
-    return 0;
+    *folderFd = DescriptorOf(handle, _O_RDONLY);
+    return *folderFd < 0 ? EMFILE : 0;
 }
 
 void CloseFolder(int folderFd) {
     if (folderFd >= 0) _close(folderFd);
+}
+
+void SplitPathAtLastSeparator(const std::string& path, std::string* folder, std::string* name) {
+    const size_t slash = path.find_last_of("/\\");
+    *folder = slash == std::string::npos ? "." : slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+    if (slash == 2 && path[1] == ':') *folder = path.substr(0, 3);  // "C:\x.png": the drive's root
+    *name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int IsPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\:") == std::string::npos ? 1 : 0;
 }
 
 std::vector<std::string> RegularFilesIn(int folderFd) {
@@ -137,13 +138,34 @@ int RemoveFileIn(int folderFd, const std::string& name) {
     return error;
 }
 
-int RemoveFilesIn(int folderFd, const std::vector<std::string>& names, std::string* failed) {
-    for (const std::string& name : names) {
-        const int error = RemoveFileIn(folderFd, name);
-        if (error != 0) {
-            if (failed != nullptr) *failed = name;
-            return error;
-        }
+// By the folder's resolved path: a reparse point or a device is "other".
+NameState StateOfName(int folderFd, const std::string& name, int* error) {
+    const std::wstring path = InFolder(folderFd, name);
+    if (path.empty()) {
+        *error = ENOENT;
+        return NameState::kUnreadable;
     }
-    return 0;
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD reason = GetLastError();
+        if (reason == ERROR_FILE_NOT_FOUND) return NameState::kNothing;
+        *error = ErrnoOf(reason);
+        return NameState::kUnreadable;
+    }
+    if (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) return NameState::kOther;
+    return attributes & FILE_ATTRIBUTE_DIRECTORY ? NameState::kFolder : NameState::kRegularFile;
+}
+
+void RemoveNameIn(int folderFd, const char* name) {
+    const std::wstring path = InFolder(folderFd, name);
+    if (!path.empty()) DeleteFileW(path.c_str());
+}
+
+int RenameIn(int folderFd, const std::string& from, const std::string& to, int replace) {
+    const std::wstring fromPath = InFolder(folderFd, from);
+    const std::wstring toPath = InFolder(folderFd, to);
+    if (fromPath.empty() || toPath.empty()) return ENOENT;
+    // A rename never follows what it replaces.
+    if (MoveFileExW(fromPath.c_str(), toPath.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0)) return 0;
+    return ErrnoOf(GetLastError());
 }

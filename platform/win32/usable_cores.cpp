@@ -3,7 +3,7 @@
 #include <bitset>
 #include <thread>
 
-#include "capture/usable_cores.h"
+#include "platform/platform.h"
 
 // The process's affinity mask covers its processor group (up to 64 cores).
 int UsableCores() {

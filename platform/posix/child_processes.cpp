@@ -1,13 +1,14 @@
-// The POSIX form. PR_SET_PDEATHSIG fires when the thread that forked the
+// Children tied to this program's life, POSIX: a signal at the program's
+// death (SIGKILL, or one the child catches to end in its own way) through
+// PR_SET_PDEATHSIG. It fires when the thread that forked the
 // child ends, not its process, and the capture starts children from threads
 // that end long before them; so every child is forked by one thread that
 // never ends, which callers hand their start to and wait on. posix_spawn
 // cannot set the signal: the child is made with vfork (the program's memory
 // is not copied, only the forking thread waits) and does only
 // async-signal-safe calls until its exec.
-#include "platform/tied_child.h"
+#include "platform/platform.h"
 
-#ifndef _WIN32
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -18,8 +19,35 @@
 #endif
 
 #include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/posix/child_tie.h"
+
+extern char** environ;
 
 namespace {
+
+// One descriptor the child starts with: `to` becomes a copy of `from` (a
+// copy onto itself keeps a close-on-exec descriptor open across the exec, in
+// the child only), or, when `from` is negative, /dev/null opened with
+// `nullFlags`. Applied in order; every other descriptor is as the program
+// has it, so those not meant for the child must be close-on-exec.
+struct ChildDescriptor {
+    int to;
+    int from;
+    int nullFlags;
+};
+
+// The start as the vfork child reads it: nothing in it is made after the fork.
+struct TiedChildStart {
+    const char* program;
+    char* const* argv;  // each ends with a null
+    char* const* envp;
+    const ChildDescriptor* descriptors;
+    size_t descriptorCount;
+    int deathSignal;  // never blocked in the child
+};
 
 struct StartRequest {
     const TiedChildStart* start;
@@ -170,11 +198,8 @@ int StartSpawner() {
     return error;
 }
 
-}  // namespace
-
-int TieForkedChild(pid_t parent, int signal) { return TieToParent(parent, signal); }
-
-int StartTiedChild(const TiedChildStart& start, pid_t* child) {
+// 0, or the errno of what failed, the exec's among them.
+int StartOnSpawner(const TiedChildStart& start, pid_t* child) {
     StartRequest request = {&start, {}, 0, 0, 0};
     pthread_sigmask(SIG_SETMASK, nullptr, &request.mask);
     pthread_mutex_lock(&spawner.lock);
@@ -190,4 +215,57 @@ int StartTiedChild(const TiedChildStart& start, pid_t* child) {
     if (error == 0) *child = request.child;
     return error;
 }
-#endif
+
+// A stream: `spec` a descriptor of ours, kChildNullDevice or kChildSharesOurs.
+void AddStream(std::vector<ChildDescriptor>* descriptors, int to, int spec, int nullFlags) {
+    if (spec == kChildNullDevice) descriptors->push_back({to, -1, nullFlags});
+    if (spec >= 0) descriptors->push_back({to, spec, 0});
+}
+
+}  // namespace
+
+int TieForkedChild(pid_t parent, int signal) { return TieToParent(parent, signal); }
+
+int StartTiedChild(const ChildStart& start, ChildProcess* child) {
+    std::vector<char*> argv;
+    for (const std::string& arg : *start.args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    if (start.environment != nullptr) {
+        for (const std::string& entry : *start.environment) envp.push_back(const_cast<char*>(entry.c_str()));
+        envp.push_back(nullptr);
+    }
+    // The child reaches what it opens by path through its own copy of the
+    // descriptor, by the same number (/proc/self/fd/N).
+    std::vector<ChildDescriptor> descriptors;
+    AddStream(&descriptors, STDIN_FILENO, start.input, O_RDONLY);
+    for (const int fd : start.inherited) descriptors.push_back({fd, fd, 0});
+    for (const int fd : start.reachedByPath) descriptors.push_back({fd, fd, 0});
+    AddStream(&descriptors, STDOUT_FILENO, start.output, O_WRONLY);
+    AddStream(&descriptors, STDERR_FILENO, start.error, O_WRONLY);
+    const int deathSignal = start.death == ChildDeath::kTold ? kProgramGoneSignal : SIGKILL;
+    const TiedChildStart tied = {start.program, argv.data(), start.environment != nullptr ? envp.data() : environ,
+                                 descriptors.data(), descriptors.size(), deathSignal};
+    pid_t made = 0;
+    const int error = StartOnSpawner(tied, &made);
+    if (error == 0) *child = made;
+    return error;
+}
+
+void AwaitChildEnd(ChildProcess child) {
+    siginfo_t info = {};
+    while (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
+}
+
+int WaitForChild(ChildProcess child) {
+    int status = 0;
+    while (waitpid(static_cast<pid_t>(child), &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void KillChild(ChildProcess child) {
+    if (child != 0) kill(static_cast<pid_t>(child), SIGKILL);
+}
