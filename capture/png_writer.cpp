@@ -1,12 +1,12 @@
 #include "capture/png_writer.h"
 
 #include <libdeflate.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "capture/output_file.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -73,14 +73,10 @@ int WriteAll(int fd, const uint8_t* data, size_t size) {
     while (size > 0) {
         // At most 1 GiB at a time: Windows' C library counts in an unsigned int.
         const unsigned int chunk = size < (1u << 30) ? static_cast<unsigned int>(size) : (1u << 30);
-        const ssize_t written = write(fd, data, chunk);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (written == 0) return EIO;
-        data += written;
-        size -= static_cast<size_t>(written);
+        errno = 0;
+        if (WriteRecord(fd, data, chunk) != 0) return errno != 0 ? errno : EIO;
+        data += chunk;
+        size -= chunk;
     }
     return 0;
 }

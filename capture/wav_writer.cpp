@@ -1,11 +1,11 @@
 #include "capture/wav_writer.h"
 
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "capture/capture_options.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ int CreateWav(WavFile* wav, int fd, uint32_t sampleRate) {
     wav->file = fdopen(fd, "wb+");
     if (wav->file == nullptr) {
         const int error = errno;
-        close(fd);
+        CloseDescriptor(fd);
         errno = error;
         return 1;
     }
@@ -95,8 +95,12 @@ int FlushWav(WavFile* wav) {
 int TrimWav(WavFile* wav, uint64_t frames) {
     if (wav == nullptr || wav->file == nullptr || frames > wav->framesWritten) return 1;
     if (std::fflush(wav->file) != 0) return 1;
-    const auto size = static_cast<off_t>(kHeaderSize + frames * kChannels * (kBitsPerSample / 8));
-    if (ftruncate(fileno(wav->file), size) != 0) return 1;
+    const auto size = static_cast<int64_t>(kHeaderSize + frames * kChannels * (kBitsPerSample / 8));
+    const int error = ResizeFile(fileno(wav->file), size);
+    if (error != 0) {
+        errno = error;
+        return 1;
+    }
     wav->framesWritten = frames;
     if (WriteHeader(wav->file, wav->sampleRate, frames) != 0) return 1;
     if (std::fseek(wav->file, 0, SEEK_END) != 0) return 1;

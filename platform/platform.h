@@ -75,6 +75,12 @@ int AdoptInheritedPipe(intptr_t number);
 int ReadRecord(int fd, void* record, size_t bytes);
 int WriteRecord(int fd, const void* record, size_t bytes);
 
+// Sets the file's length to `bytes`, cutting it or adding zeros.
+int ResizeFile(int fd, int64_t bytes);
+
+// 1 when the descriptor is a terminal (a console), else 0.
+int IsTerminal(int fd);
+
 // A copy of the descriptor, of the same open file (Windows: a folder's copy keeps its sharing). 0 with *copy, or errno.
 int DuplicateDescriptor(int fd, int* copy);
 void CloseDescriptor(int fd);

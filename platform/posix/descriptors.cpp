@@ -48,6 +48,10 @@ int WriteRecord(int fd, const void* record, size_t bytes) {
     return 0;
 }
 
+int ResizeFile(int fd, int64_t bytes) { return ftruncate(fd, static_cast<off_t>(bytes)) == 0 ? 0 : errno; }
+
+int IsTerminal(int fd) { return isatty(fd) ? 1 : 0; }
+
 int DuplicateDescriptor(int fd, int* copy) {
     *copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     return *copy < 0 ? errno : 0;

@@ -42,6 +42,10 @@ int WriteRecord(int fd, const void* record, size_t bytes) {
     return 0;
 }
 
+int ResizeFile(int fd, int64_t bytes) { return _chsize_s(fd, bytes); }
+
+int IsTerminal(int fd) { return _isatty(fd) ? 1 : 0; }
+
 // A copy that is not inheritable: a folder's keeps the sharing it was opened with.
 int DuplicateDescriptor(int fd, int* copy) {
     *copy = -1;
