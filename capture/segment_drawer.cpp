@@ -6,7 +6,7 @@
 #include "capture/capture_segments.h"
 #include "capture/fade.h"
 #include "capture/video_encoder.h"
-#include "platform/offscreen_target.h"
+#include "platform/platform.h"
 #include "timeline/show_driver.h"
 
 namespace {

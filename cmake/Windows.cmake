@@ -8,11 +8,8 @@ set(quenmar_windows_forms
   capture/stop_signals          # SetConsoleCtrlHandler instead of sigaction
   capture/video_encoder         # CreateProcessW and pipes instead of posix_spawn
   capture/output_file           # CreateFileW(CREATE_NEW), MoveFileExW, BCryptGenRandom
-  platform/window_class         # SDL_RegisterApp with our class name instead of X11/Wayland's class
-  platform/offscreen_video      # SDL's windows driver (hidden window, WGL) instead of the offscreen one
   platform/parent_console       # AttachConsole for a GUI program's --help and errors
   platform/console_stop         # the show's console control handler (Ctrl-C, Ctrl-Break, a closed console)
-  platform/startup_error_box    # the error box closed from the console's handler instead of a child process
   capture/usable_cores          # GetProcessAffinityMask instead of sched_getaffinity
   capture/folder_files          # NtCreateFile relative to the folder's handle instead of fstatat/unlinkat
   capture/worker_process        # CreateProcessW with inherited pipe handles instead of posix_spawn
@@ -58,8 +55,11 @@ function(quenmar_windows_program target)
   target_sources(${target} PRIVATE "${windows_generated}/quenmar-intro.rc")
   add_dependencies(${target} quenmar_windows_icon)
   set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
-  # SDL's WinMain turns the command line (UTF-16) into UTF-8 arguments for main.
+  # SDL's WinMain turns the command line (UTF-16) into UTF-8 arguments for
+  # SDL_main (platform/win32/sdl_main.cpp), which runs main under this name.
   target_link_libraries(${target} PRIVATE SDL2::SDL2main)
+  set_property(SOURCE "${PROJECT_SOURCE_DIR}/app/main.cpp" APPEND PROPERTY COMPILE_DEFINITIONS main=QuenmarMain)
+  target_link_options(${target} PRIVATE -Wl,-u,SDL_main)  # taken from the library before SDL's WinMain asks
   target_link_options(${target} PRIVATE -static -s -Wl,--gc-sections)
 endfunction()
 
