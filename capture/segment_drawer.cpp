@@ -5,6 +5,7 @@
 #include "timeline/show_frame.h"
 #include "capture/capture_segments.h"
 #include "capture/fade.h"
+#include "capture/in_process_ffv1.h"
 #include "capture/video_encoder.h"
 #include "platform/platform.h"
 #include "timeline/show_driver.h"
@@ -81,8 +82,10 @@ SegmentOutcome DrawSegment(uint64_t segment, int (*stopRequested)(), void (*prog
     VideoEncoder* video = nullptr;
     if (options.videoPath != nullptr) {
         const int segmentFd = (*drawer.settings.segmentFds)[static_cast<size_t>(segment)];
+        // Large frames go to ffmpeg: the encoder here would hold too much.
+        const int here = InProcessFfv1Fits(FrameWidth(), FrameHeight()) ? 1 : 0;
         const VideoSettings settings = {drawer.settings.ffmpeg, segmentFd,     options.container, options.rate,
-                                        FrameWidth(),           FrameHeight(), 1};
+                                        FrameWidth(),           FrameHeight(), here};
         if (StartVideoEncoder(&encoder, &settings) != 0) {
             outcome.failure = kSegmentEncoderNotStarted;
             return outcome;
