@@ -14,10 +14,10 @@
 
 #include "app/display_settings.h"
 #include "assets/music.h"
-#include "capture/capture_options.h"
 #include "platform/display.h"
 #include "platform/event_pump.h"
 #include "platform/startup_error.h"
+#include "timeline/frame_clock.h"
 #include "timeline/show_frame.h"
 #include "timeline/show_reset.h"
 #include "timeline/tick_source.h"
