@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "capture/in_process_ffv1.h"
+#include "capture/output_kinds.h"
 #include "capture/video_encoder.h"
 #include "support/capture_files.h"
 
@@ -48,7 +49,7 @@ std::string Encode(const SegmentCase& c, int inThisProcess, const std::string& p
     // Whoever else holds the file moves its shared offset: the encoder here
     // must write at offsets of its own, from the start, as the child does.
     lseek(fd, 12345, SEEK_SET);
-    const VideoSettings settings = {ffmpeg.c_str(), fd,           VideoContainer::kMatroska, c.rate, c.width,
+    const VideoSettings settings = {ffmpeg.c_str(), fd,           OutputKindForPath("v.mkv"), c.rate, c.width,
                                     c.height,       inThisProcess};
     VideoEncoder encoder = {};
     EXPECT_EQ(StartVideoEncoder(&encoder, &settings), 0);
@@ -107,7 +108,7 @@ TEST(InProcessFfv1, SegmentOnAFullDiskFails) {
     const std::string path = tmp.path + "/segment.mkv";
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
-    const VideoSettings onDisk = {"", fd, VideoContainer::kMatroska, c.rate, c.width, c.height, 1};
+    const VideoSettings onDisk = {"", fd, OutputKindForPath("v.mkv"), c.rate, c.width, c.height, 1};
     InProcessFfv1* usable = StartInProcessFfv1(onDisk);
     ASSERT_NE(usable, nullptr) << "ffmpeg's libraries are not on this machine";
     AbortInProcessFfv1(usable);
@@ -115,7 +116,7 @@ TEST(InProcessFfv1, SegmentOnAFullDiskFails) {
 
     const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0);
-    const VideoSettings settings = {"", full, VideoContainer::kMatroska, c.rate, c.width, c.height, 1};
+    const VideoSettings settings = {"", full, OutputKindForPath("v.mkv"), c.rate, c.width, c.height, 1};
     InProcessFfv1* encoder = StartInProcessFfv1(settings);
     // The header may already fail; if not, a frame or the end must.
     int failed = encoder == nullptr ? 1 : 0;
