@@ -1,15 +1,13 @@
 // The entry point: open the display, start the audio, set up the view and the
 // render state, load the assets and run the show until the user quits.
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
-#include "platform/display.h"
-#include "app/display_settings.h"
+#include "base/display_settings.h"
+#include "app/event_handler.h"
 #include "app/main_loop.h"
 #include "app/uncaught_failure.h"
 #include "app/view.h"
@@ -20,6 +18,7 @@
 #include "capture/worker_process.h"
 #include "platform/console_stop.h"
 #include "platform/parent_console.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -29,7 +28,8 @@ int RunShow(int fullscreen, const DisplayOptions& options, int mute) {
     // waits for the thread.
     StartAssetPreparation();
     ChooseDisplayOptions(options);
-    const int code = OpenDisplay(HandleWindowEvent, kWindowTitle, kDisplaySettings.width, kDisplaySettings.height,
+    HostShowIn({RunCloseSequence, 1});
+    const int code = OpenDisplay(HandlePlatformEvent, kWindowTitle, kDisplaySettings.width, kDisplaySettings.height,
                                  kDisplaySettings.colourBits, fullscreen);
     if (code != 0) {
         DiscardPreparedAssets();
@@ -38,20 +38,20 @@ int RunShow(int fullscreen, const DisplayOptions& options, int mute) {
         PrintStartupError(code);
         ShowStartupError(code);
         CloseDisplay();
-        SDL_Quit();
+        ClosePlatform();
         return 1;
     }
     CatchConsoleStops();  // Ctrl-C in the console closes like the close box
     if (!mute && InitMusic() != 0) {
         std::fprintf(stderr, "quenmar-intro: no sound device could be opened (%s); the show plays silent\n",
-                     SDL_GetError());
+                     AudioDeviceError());
     }
     SetupView(kDisplaySettings.width, kDisplaySettings.height);
     InitGraphics();  // the loop runs even when loading failed
     DiscardPreparedAssets();  // what a failed picture left untaken
     const int exitCode = RunMainLoop();
     ReleaseConsoleStops();
-    SDL_Quit();
+    ClosePlatform();
     return exitCode;
 }
 

@@ -1,40 +1,27 @@
-// The live music player: the module renders on SDL's audio thread, straight
-// into the device's buffer. The main thread swaps modules only with the device
-// locked, so the callback never sees one half made or half released.
+// The live music player: the module renders on the audio device's thread,
+// straight into the device's buffer. The main thread swaps modules only with
+// the device locked, so the fill never sees one half made or half released.
 #include "assets/music.h"
-
-#include <SDL.h>
 
 #include <cstring>
 
 #include "assets/music_renderer.h"
-#include "platform/alsa_messages.h"
+#include "platform/platform.h"
 
 namespace {
 
 constexpr int kOutputChannels = 2;
-// The music is heard from the first buffer the device asks for after the
-// module was handed over, so a buffer is also how late it may start behind
-// the show's first frame: 512 frames, about 12 ms. The page keeps 1024 (about
-// 23 ms): its audio runs on the browser's main thread beside the drawing,
-// where smaller buffers break up.
-#if defined(__EMSCRIPTEN__)
-constexpr Uint16 kDeviceFrames = 1024;
-#else
-constexpr Uint16 kDeviceFrames = 512;
-#endif
 constexpr int kBytesPerFrame = kOutputChannels * static_cast<int>(sizeof(int16_t));
 
 struct MusicState {
-    SDL_AudioDeviceID device;     // 0 while no device is open
-    int holdsAudioSubsystem;      // our reference on SDL's audio subsystem
+    int deviceOpen;
     MusicRenderer* currentMusic;  // null while no module is loaded
     MusicSource source;
 };
 
 MusicState music = {};
 
-void FillDeviceBuffer(void* /*user*/, Uint8* stream, int length) {
+void FillDeviceBuffer(uint8_t* stream, int length) {
     const size_t frames = static_cast<size_t>(length / kBytesPerFrame);
     size_t rendered = 0;
     if (music.currentMusic != nullptr) {
@@ -46,49 +33,28 @@ void FillDeviceBuffer(void* /*user*/, Uint8* stream, int length) {
 
 // Puts `next` in the callback's hands and returns what it held before.
 MusicRenderer* SwapCurrentMusic(MusicRenderer* next, MusicSource source) {
-    if (music.device != 0) SDL_LockAudioDevice(music.device);
+    LockAudioDevice();
     MusicRenderer* previous = music.currentMusic;
     music.currentMusic = next;
     music.source = source;
-    if (music.device != 0) SDL_UnlockAudioDevice(music.device);
+    UnlockAudioDevice();
     return previous;
 }
 
 void ReleaseCurrentMusic() { CloseMusicRenderer(SwapCurrentMusic(nullptr, MusicSource{nullptr, 0})); }
 
 void CloseAudioOutput() {
-    if (music.device != 0) {
-        SDL_CloseAudioDevice(music.device);
-        music.device = 0;
-    }
-    if (music.holdsAudioSubsystem != 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        music.holdsAudioSubsystem = 0;
-    }
+    CloseAudioDevice();
+    music.deviceOpen = 0;
 }
 
 }  // namespace
 
 int InitMusic() {
     CloseAudioOutput();  // a second start must not leave the first device open
-    SilenceAlsaMessages();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 1;
-    music.holdsAudioSubsystem = 1;
-
-    SDL_AudioSpec wanted = {};
-    wanted.freq = kMusicOutputRate;
-    wanted.format = AUDIO_S16SYS;
-    wanted.channels = static_cast<Uint8>(kOutputChannels);
-    wanted.samples = kDeviceFrames;
-    wanted.callback = FillDeviceBuffer;
-    // No changes allowed: SDL converts to whatever the hardware wants.
-    music.device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-    if (music.device == 0) {
-        CloseAudioOutput();
-        return 1;
-    }
     ReleaseCurrentMusic();
-    SDL_PauseAudioDevice(music.device, 0);
+    if (OpenAudioDevice(FillDeviceBuffer) != 0) return 1;
+    music.deviceOpen = 1;
     return 0;
 }
 
@@ -119,4 +85,4 @@ void ShutdownMusic() {
 
 MusicSource CurrentMusicSource() { return music.source; }
 
-int IsMusicDeviceOpen() { return music.device != 0 ? 1 : 0; }
+int IsMusicDeviceOpen() { return music.deviceOpen; }

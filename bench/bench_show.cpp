@@ -5,18 +5,18 @@
 
 #include <cstdio>
 
-#include "app/display_settings.h"
+#include "base/display_settings.h"
 #include "timeline/show_driver.h"
 #include "app/view.h"
-#include "platform/display.h"
-#include "platform/show_picture.h"
+#include "platform/platform.h"
+#include "platform/sdl/show_picture.h"
 
 namespace {
 
 // Any start tick will do; away from 0 so that nothing leans on a zero clock.
 constexpr uint32_t kStartTick = 100000;
 
-void IgnoreEvent(const SDL_Event&) {}
+void IgnoreEvent(const PlatformEvent&) {}
 
 }  // namespace
 

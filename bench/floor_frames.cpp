@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "app/display_settings.h"
+#include "base/display_settings.h"
 #include "assets/asset_loader.h"
 #include "assets/pixel_image.h"
 #include "particles/morph.h"

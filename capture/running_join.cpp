@@ -7,6 +7,7 @@
 
 #include "capture/capture_segments.h"
 #include "capture/ffmpeg_arguments.h"
+#include "capture/output_kinds.h"
 #include "capture/stop_signals.h"
 #include "platform/platform.h"
 
@@ -62,7 +63,7 @@ int StartJoin() {
         const RunningJoinSettings& s = state.settings;
         std::lock_guard<std::mutex> hold(state.lock);
         if (state.abandoned) return 1;
-        if (StartSegmentJoin(&state.join, s.ffmpeg, s.container, state.readEnds.back(), inherited, s.soundFd, 1,
+        if (StartSegmentJoin(&state.join, s.ffmpeg, *s.container, state.readEnds.back(), inherited, s.soundFd, 1,
                              s.outputFd) != 0) {
             return 1;
         }
@@ -130,9 +131,7 @@ void EndRunningJoin() {
 
 // Where ffmpeg cannot read a pipe of ours (Windows: it opens its inputs by
 // name), the segments are joined after the drawing.
-int RunningJoinAvailable(VideoContainer container) {
-    return container == VideoContainer::kMatroska && ChildrenReadOurPipes() ? 1 : 0;
-}
+int RunningJoinAvailable(const OutputKind& kind) { return kind.joinsWhileDrawing && ChildrenReadOurPipes() ? 1 : 0; }
 
 int StartRunningJoin(const RunningJoinSettings& settings) {
     if (state.running || settings.sound == nullptr || settings.sound->child == 0 || settings.segmentFds.empty()) {

@@ -1,17 +1,6 @@
-# The Windows build (mingw-w64, see scripts/build-windows.sh): which units are
-# left out until they have a Windows form, and how a Windows program is made.
+# The Windows build (mingw-w64, see scripts/build-windows.sh): how a Windows
+# program is made. What differs from POSIX is in the platform's win32/ folder.
 enable_language(RC)
-
-# Where Windows and POSIX differ, a unit has a Windows form of its own,
-# unit_win32.cpp beside unit.cpp: the build takes the one for its system.
-set(quenmar_windows_forms
-  platform/window_class         # SDL_RegisterApp with our class name instead of X11/Wayland's class
-  platform/offscreen_video      # SDL's windows driver (hidden window, WGL) instead of the offscreen one
-  platform/startup_error_box    # the error box closed from the console's handler instead of a child process
-)
-foreach(unit IN LISTS quenmar_windows_forms)
-  list(REMOVE_ITEM core_sources "${CMAKE_CURRENT_SOURCE_DIR}/${unit}.cpp")
-endforeach()
 
 # What the resource script says about the program comes from the project's own
 # data: the name and developer from the AppStream metainfo, the version and
@@ -48,8 +37,11 @@ function(quenmar_windows_program target)
   target_sources(${target} PRIVATE "${windows_generated}/quenmar-intro.rc")
   add_dependencies(${target} quenmar_windows_icon)
   set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
-  # SDL's WinMain turns the command line (UTF-16) into UTF-8 arguments for main.
+  # SDL's WinMain turns the command line (UTF-16) into UTF-8 arguments for
+  # SDL_main (platform/win32/sdl_main.cpp), which runs main under this name.
   target_link_libraries(${target} PRIVATE SDL2::SDL2main)
+  set_property(SOURCE "${PROJECT_SOURCE_DIR}/app/main.cpp" APPEND PROPERTY COMPILE_DEFINITIONS main=QuenmarMain)
+  target_link_options(${target} PRIVATE -Wl,-u,SDL_main)  # taken from the library before SDL's WinMain asks
   target_link_options(${target} PRIVATE -static -s -Wl,--gc-sections)
 endfunction()
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "particles/point_set.h"
-#include "timeline/tick_timer.h"
+#include "base/tick_timer.h"
 
 // The shortest time between two steps.
 inline constexpr uint32_t kMorphStepInterval = 40;

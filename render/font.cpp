@@ -2,7 +2,7 @@
 
 #include <GL/gl.h>
 
-#include "app/display_settings.h"
+#include "base/display_settings.h"
 #include "render/saved_state.h"
 #include "render/screen_space.h"
 

@@ -10,7 +10,7 @@
 #include "timeline/show_driver.h"
 #include "app/view.h"
 #include "capture/capture_options.h"
-#include "platform/offscreen_target.h"
+#include "platform/platform.h"
 #include "support/capture_files.h"
 #include "support/gl_test_context.h"
 #include "support/pixels.h"

@@ -7,7 +7,7 @@
 #include "support/gl_test_context.h"
 #include "support/pixels.h"
 #include "timeline/colour_fader.h"
-#include "timeline/tick_source.h"
+#include "base/tick_source.h"
 
 namespace {
 

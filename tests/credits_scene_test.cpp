@@ -14,7 +14,7 @@
 #include "support/text_readback.h"
 #include "timeline/colour_fader.h"
 #include "timeline/credits_scene.h"
-#include "timeline/tick_source.h"
+#include "base/tick_source.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "timeline/colour_fader.h"
 #include "timeline/logo_scene.h"
 #include "timeline/particle_scene.h"
-#include "timeline/tick_source.h"
+#include "base/tick_source.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "support/gl_test_context.h"
 #include "support/heap_in_use.h"
 #include "support/pixels.h"
-#include "timeline/tick_source.h"
+#include "base/tick_source.h"
 
 namespace {
 

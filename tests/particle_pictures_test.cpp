@@ -16,7 +16,7 @@
 #include "particles/word_mark.h"
 #include "support/gl_test_context.h"
 #include "support/pixels.h"
-#include "timeline/tick_source.h"
+#include "base/tick_source.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "support/sixty_fps.h"
 #include "support/pixels.h"
 #include "timeline/particle_scene.h"
-#include "timeline/tick_source.h"
+#include "base/tick_source.h"
 
 namespace {
 

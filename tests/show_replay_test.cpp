@@ -9,7 +9,7 @@
 
 #include "app/view.h"
 #include "capture/capture_options.h"
-#include "platform/offscreen_target.h"
+#include "platform/platform.h"
 #include "support/gl_test_context.h"
 #include "timeline/show_driver.h"
 

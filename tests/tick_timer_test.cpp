@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "timeline/tick_source.h"
-#include "timeline/tick_timer.h"
+#include "base/tick_source.h"
+#include "base/tick_timer.h"
 
 namespace {
 

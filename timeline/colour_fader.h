@@ -2,7 +2,7 @@
 // duration, falls back for the other half, then reports finished.
 #pragma once
 
-#include "timeline/tick_timer.h"
+#include "base/tick_timer.h"
 
 struct ColourFader {
     float colour[3];

@@ -2,7 +2,7 @@
 
 #include <GL/gl.h>
 
-#include "app/display_settings.h"
+#include "base/display_settings.h"
 #include "assets/asset_loader.h"
 #include "assets/pixel_image.h"
 #include "render/font.h"

@@ -11,7 +11,7 @@
 #include "render/screen_quad.h"
 #include "particles/morph.h"
 #include "particles/point_set.h"
-#include "timeline/tick_timer.h"
+#include "base/tick_timer.h"
 
 namespace {
 

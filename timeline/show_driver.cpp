@@ -2,7 +2,7 @@
 
 #include "timeline/show_frame.h"
 #include "timeline/show_reset.h"
-#include "timeline/tick_source.h"
+#include "base/tick_source.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "timeline/logo_scene.h"
 #include "timeline/particle_scene.h"
 #include "timeline/sequencer.h"
-#include "timeline/tick_source.h"
+#include "base/tick_source.h"
 
 void ResetShow() {
     ResetSequencer();

@@ -7,20 +7,19 @@
 // page's parameters ask for one frame of the capture timeline instead; a value
 // the capture would not take is refused in a line on the page.
 #include <GL/gl.h>
-#include <SDL.h>
 #include <emscripten.h>
 
+#include <cstdio>
 #include <string>
 
-#include "app/display_settings.h"
+#include "base/display_settings.h"
+#include "app/event_handler.h"
 #include "assets/music.h"
-#include "capture/capture_options.h"
-#include "platform/display.h"
-#include "platform/event_pump.h"
-#include "platform/startup_error.h"
+#include "platform/platform.h"
+#include "base/frame_clock.h"
 #include "timeline/show_frame.h"
 #include "timeline/show_reset.h"
-#include "timeline/tick_source.h"
+#include "base/tick_source.h"
 #include "web/page_options.h"
 
 // In web/page_library.js: referenced here so that the linker takes them in.
@@ -53,32 +52,9 @@ void EndShow() {
     EM_ASM({ Module.showEndScreen(); });
 }
 
-// The page's window procedure: the desktop's keys, the browser's fullscreen,
-// and the tab's visibility in the place of the window's focus.
-void HandlePageEvent(const SDL_Event& event) {
-    switch (event.type) {
-        case SDL_KEYDOWN:
-            if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_F12) EndShow();
-            if (event.key.keysym.sym == SDLK_f && event.key.repeat == 0) ToggleDisplayFullscreen();
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-            // SDL counts on through quick clicks: every second one of a run is a double click.
-            if (event.button.button == SDL_BUTTON_LEFT && event.button.clicks >= 2 && event.button.clicks % 2 == 0) {
-                ToggleDisplayFullscreen();
-            }
-            break;
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_HIDDEN) SetDisplayActive(0);
-            if (event.window.event == SDL_WINDOWEVENT_SHOWN) SetDisplayActive(1);
-            break;
-        default:
-            break;  // every other key and event does nothing
-    }
-}
-
 void PageFrame() {
-    SDL_Event event;
-    while (PollDisplayEvent(&event) != 0) HandlePageEvent(event);
+    PlatformEvent event;
+    while (PollPlatformEvent(&event) != 0) HandlePlatformEvent(event);
     if (page.ended != 0 || !IsDisplayActive()) return;
     RenderFrame();
     PresentDisplay();
@@ -144,13 +120,15 @@ int main(int argc, char** argv) {
     if (argc > 1) {
         std::string refusal;
         if (ReadPageOptions(argc, argv, &page.options, &refusal) != 0) {
-            SDL_Log("quenmar-intro: %s", refusal.c_str());
+            std::printf("quenmar-intro: %s\n", refusal.c_str());
             quenmar_show_refusal(refusal.c_str());
             return 1;
         }
         page.exact = 1;
     }
-    const int code = OpenDisplay(HandlePageEvent, kWindowTitle, kDisplaySettings.width, kDisplaySettings.height,
+    // A close request (Esc, F12) brings up the end screen; the cursor stays.
+    HostShowIn({EndShow, 0});
+    const int code = OpenDisplay(HandlePlatformEvent, kWindowTitle, kDisplaySettings.width, kDisplaySettings.height,
                                  kDisplaySettings.colourBits, kDisplaySettings.fullscreen);
     if (code != 0) {
         ShowStartupError(code);

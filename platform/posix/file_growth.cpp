@@ -12,7 +12,10 @@ int FileGrowthError(int fd, int, int64_t bytes) {
     int error = posix_fallocate(fd, info.st_size, static_cast<off_t>(bytes));
     if (error == EOPNOTSUPP || error == EINVAL) {
         // A file system that cannot reserve: write the probe instead.
-        static const char zeros[64 * 1024] = {};
+        // Not const: zero-initialised storage, which takes no room in the
+        // program's file (a const array is stored there, all 64 KiB of it).
+        // Nothing writes to it.
+        static char zeros[64 * 1024] = {};
         error = 0;
         for (off_t at = info.st_size; at < info.st_size + bytes && error == 0; at += sizeof zeros) {
             if (pwrite(fd, zeros, sizeof zeros, at) < 0) error = errno;

@@ -4,7 +4,7 @@
 #include <SDL.h>
 
 #include "app/view.h"
-#include "platform/offscreen_target.h"
+#include "platform/platform.h"
 
 bool EnsureGlContext() {
     if (OffscreenTargetOpen()) return UseOffscreenTarget() == 0;

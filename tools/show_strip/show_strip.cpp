@@ -14,7 +14,7 @@
 #include "app/view.h"
 #include "capture/capture_options.h"
 #include "capture/png_writer.h"
-#include "platform/offscreen_target.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -1,8 +1,0 @@
-#include <cstdlib>
-
-#include "platform/window_identity.h"
-
-void NameWindowsForTheDesktop() {
-    setenv("SDL_VIDEO_X11_WMCLASS", kDesktopEntryId, 0);
-    setenv("SDL_VIDEO_WAYLAND_WMCLASS", kDesktopEntryId, 0);
-}
