@@ -33,7 +33,7 @@ TEST_P(CaptureLengthTest, DefaultLengthEndsJustAfterOneTripAroundTheRing) {
     uint64_t tripOver = 0;
     for (uint64_t k = 0; k < frames && tripOver == 0; ++k) {
         DrawShowFrameAt(static_cast<uint32_t>(CaptureFrameTime(rate, k)));
-        const int index = ParticleRingIndex();
+        const int index = ParticleSceneView().ringIndex;
         if (index == 0) visitedZero = 1;
         if (visitedZero && lastIndex == 0 && index == 1) tripOver = k;
         lastIndex = index;
