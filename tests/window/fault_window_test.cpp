@@ -10,32 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "window/support/child_process.h"
-#include "window/support/xvfb_session.h"
+#include "window/support/intro_window.h"
 
 namespace {
 
-constexpr const char* kTitle = "Quenmar#1 intro";
-
 using Clock = std::chrono::steady_clock;
-
-void Pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
-
-template <typename Condition>
-bool WaitUntil(Condition condition, double seconds) {
-    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (Clock::now() > deadline) return false;
-        Pause(0.05);
-    }
-    return true;
-}
-
-// Sanitized builds stop on memory errors only: the GL driver, unloaded at exit,
-// leaves allocations LeakSanitizer cannot name.
-std::vector<std::string> IntroEnvironment(const XvfbSession& x, const char* audio = "SDL_AUDIODRIVER=dummy") {
-    return {x.displayVariable(), audio, "SDL_VIDEODRIVER=", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};
-}
 
 // The upper left of the view: black through the credits and the rising half of
 // the flash, the green background from the flash's midpoint on.
@@ -116,9 +95,9 @@ TEST_P(CloseInEverySceneTest, RunsTheCloseSequenceAndEndsWithZero) {
     const CloseCase c = GetParam();
     XvfbSession x("640x480x16");
     ASSERT_TRUE(x.ok());
-    ChildProcess intro = StartChild({QUENMAR_BINARY}, IntroEnvironment(x));
-    const Window window = x.WaitForWindow(kTitle, 20);
-    ASSERT_NE(window, 0u) << ReadWholeFile(intro.stderrPath);
+    ChildProcess intro = StartIntro(x);
+    const Window window = x.WaitForWindow(kIntroTitle, 20);
+    ASSERT_NE(window, 0u) << ReadFileBytes(intro.stderrPath);
     const auto shown = Clock::now();
     if (c.moment != Moment::kStartUp) {
         EXPECT_TRUE(ReachMoment(x, c.moment, shown)) << Name(c.moment) << " not seen";
@@ -131,7 +110,7 @@ TEST_P(CloseInEverySceneTest, RunsTheCloseSequenceAndEndsWithZero) {
         case Way::kTerminate: ASSERT_EQ(kill(intro.pid, SIGTERM), 0); break;
         case Way::kInterrupt: ASSERT_EQ(kill(intro.pid, SIGINT), 0); break;
     }
-    EXPECT_EQ(WaitForChild(intro, 20), 0) << ReadWholeFile(intro.stderrPath);
+    EXPECT_EQ(WaitForChild(intro, 20), 0) << ReadFileBytes(intro.stderrPath);
     EXPECT_FALSE(x.WindowExists(window)) << "the window is gone";
 }
 
@@ -157,9 +136,9 @@ TEST_P(FocusInEverySceneTest, InactiveDrawsNothingAndTheShowResumes) {
     const Moment moment = GetParam();
     XvfbSession x("1280x1024x24");
     ASSERT_TRUE(x.ok());
-    ChildProcess intro = StartChild({QUENMAR_BINARY, "--windowed"}, IntroEnvironment(x));
-    const Window window = x.WaitForWindow(kTitle, 20);
-    ASSERT_NE(window, 0u) << ReadWholeFile(intro.stderrPath);
+    ChildProcess intro = StartIntro(x, {"--windowed"});
+    const Window window = x.WaitForWindow(kIntroTitle, 20);
+    ASSERT_NE(window, 0u) << ReadFileBytes(intro.stderrPath);
     const auto shown = Clock::now();
     const WindowGeometry g = x.Geometry(window);
     EXPECT_TRUE(ReachMoment(x, moment, shown, g.x, g.y)) << Name(moment) << " not seen";
@@ -174,7 +153,7 @@ TEST_P(FocusInEverySceneTest, InactiveDrawsNothingAndTheShowResumes) {
     EXPECT_TRUE(WaitUntil([&] { return x.Grab(g.x, g.y, g.width, g.height) != still; }, 5)) << "drawing again";
     EXPECT_TRUE(ChildRunning(intro));
     ASSERT_TRUE(x.SendKey(window, "Escape"));
-    EXPECT_EQ(WaitForChild(intro, 20), 0) << ReadWholeFile(intro.stderrPath);
+    EXPECT_EQ(WaitForChild(intro, 20), 0) << ReadFileBytes(intro.stderrPath);
     x.DestroyWindow(other);
 }
 
@@ -189,9 +168,9 @@ INSTANTIATE_TEST_SUITE_P(EachScene, FocusInEverySceneTest,
 TEST(FaultWindowTest, ShowClockRunsOnWhileInactive) {
     XvfbSession x("1280x1024x24");
     ASSERT_TRUE(x.ok());
-    ChildProcess intro = StartChild({QUENMAR_BINARY, "--windowed"}, IntroEnvironment(x));
-    const Window window = x.WaitForWindow(kTitle, 20);
-    ASSERT_NE(window, 0u) << ReadWholeFile(intro.stderrPath);
+    ChildProcess intro = StartIntro(x, {"--windowed"});
+    const Window window = x.WaitForWindow(kIntroTitle, 20);
+    ASSERT_NE(window, 0u) << ReadFileBytes(intro.stderrPath);
     const WindowGeometry g = x.Geometry(window);
     // The start of "Vorlask proudly presents", left of every later page's lines.
     const auto firstPageLit = [&] { return CountLit(x.Grab(g.x + 180, g.y + 257, 70, 11)); };
@@ -218,16 +197,14 @@ TEST(FaultWindowTest, NoAudioDeviceGivesASilentShowAndOneLine) {
         SCOPED_TRACE(device.back());
         XvfbSession x("640x480x16");
         ASSERT_TRUE(x.ok());
-        std::vector<std::string> env = IntroEnvironment(x, device[0].c_str());
-        env.insert(env.end(), device.begin() + 1, device.end());
-        ChildProcess intro = StartChild({QUENMAR_BINARY}, env);
-        const Window window = x.WaitForWindow(kTitle, 20);
-        ASSERT_NE(window, 0u) << ReadWholeFile(intro.stderrPath);
+        ChildProcess intro = StartIntro(x, {}, device);
+        const Window window = x.WaitForWindow(kIntroTitle, 20);
+        ASSERT_NE(window, 0u) << ReadFileBytes(intro.stderrPath);
         EXPECT_TRUE(WaitUntil([&] { return CreditsLogoLit(x) > 2000; }, 10));
         EXPECT_TRUE(WaitUntil([&] { return BackgroundLit(x) > 1000; }, 45)) << "the particle scene";
         ASSERT_TRUE(x.SendKey(window, "F12"));
-        EXPECT_EQ(WaitForChild(intro, 20), 0) << ReadWholeFile(intro.stderrPath);
-        const std::string said = ReadWholeFile(intro.stderrPath);
+        EXPECT_EQ(WaitForChild(intro, 20), 0) << ReadFileBytes(intro.stderrPath);
+        const std::string said = ReadFileBytes(intro.stderrPath);
         EXPECT_EQ(said.rfind("quenmar-intro: no sound device could be opened (", 0), 0u) << said;
         EXPECT_TRUE(said.ends_with("); the show plays silent\n")) << said;
         EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
@@ -242,11 +219,11 @@ TEST_P(NoDisplayTest, Code255OnStandardErrorAndExitOne) {
     std::vector<std::string> argv = {QUENMAR_BINARY};
     for (const std::string& a : GetParam()) argv.push_back(a);
     ChildProcess intro = StartChild(argv, {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=", "SDL_VIDEODRIVER=",
-                                           "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
+                                           "SDL_AUDIODRIVER=dummy", kChildSanitizerOptions});
     EXPECT_EQ(WaitForChild(intro, 20), 1);
     // The box's text, then the cause and what to do, and nothing else (no
     // word from libwayland on the missing runtime folder).
-    EXPECT_EQ(ReadWholeFile(intro.stderrPath),
+    EXPECT_EQ(ReadFileBytes(intro.stderrPath),
               "quenmar-intro: Couldn't register window class: no display could be opened (DISPLAY is not set); to "
               "record the show without a display use --capture DIR or --video FILE\n");
 }
@@ -260,14 +237,12 @@ INSTANTIATE_TEST_SUITE_P(FullscreenAndWindowed, NoDisplayTest,
 TEST(FaultWindowTest, NormalQuitEndsWithZeroWithLeakChecksOn) {
     XvfbSession x("640x480x24");
     ASSERT_TRUE(x.ok());
-    ChildProcess intro = StartChild({QUENMAR_BINARY, "--windowed"},
-                                    {x.displayVariable(), "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=",
-                                     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"});
-    const Window window = x.WaitForWindow(kTitle, 30);
-    ASSERT_NE(window, 0u) << ReadWholeFile(intro.stderrPath);
+    ChildProcess intro = StartIntro(x, {"--windowed"}, {"ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"});
+    const Window window = x.WaitForWindow(kIntroTitle, 30);
+    ASSERT_NE(window, 0u) << ReadFileBytes(intro.stderrPath);
     Pause(1);
     ASSERT_TRUE(x.SendKey(window, "Escape"));
-    EXPECT_EQ(WaitForChild(intro, 60), 0) << ReadWholeFile(intro.stderrPath);
+    EXPECT_EQ(WaitForChild(intro, 60), 0) << ReadFileBytes(intro.stderrPath);
 }
 
 // A start-up error box (--mode-switch where the screen has no 640x480 mode)
@@ -283,19 +258,19 @@ class StartupErrorBoxTest : public ::testing::TestWithParam<BoxEnding> {};
 TEST_P(StartupErrorBoxTest, EndsLikeTheOkButton) {
     XvfbSession x("1920x1080x24");
     ASSERT_TRUE(x.ok());
-    ChildProcess intro = StartChild({QUENMAR_BINARY, "--mode-switch"}, IntroEnvironment(x));
+    ChildProcess intro = StartIntro(x, {"--mode-switch"});
     const Window box = x.WaitForWindow("Error", 20);
-    ASSERT_NE(box, 0u) << ReadWholeFile(intro.stderrPath);
+    ASSERT_NE(box, 0u) << ReadFileBytes(intro.stderrPath);
     if (GetParam().signal == 0) {
         ASSERT_TRUE(x.SendKey(box, "Return"));
     } else {
         ASSERT_EQ(kill(intro.pid, GetParam().signal), 0);
     }
-    EXPECT_EQ(WaitForChild(intro, 20), 1) << ReadWholeFile(intro.stderrPath);
+    EXPECT_EQ(WaitForChild(intro, 20), 1) << ReadFileBytes(intro.stderrPath);
     EXPECT_TRUE(WaitUntil([&] { return x.WaitForWindow("Error", 0) == 0; }, 10)) << "the box is still up";
-    EXPECT_NE(ReadWholeFile(intro.stderrPath).find("quenmar-intro: Couldn't set unsupported mode: "),
+    EXPECT_NE(ReadFileBytes(intro.stderrPath).find("quenmar-intro: Couldn't set unsupported mode: "),
               std::string::npos)
-        << ReadWholeFile(intro.stderrPath);
+        << ReadFileBytes(intro.stderrPath);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachWay, StartupErrorBoxTest,
@@ -310,9 +285,9 @@ class StartupErrorBoxOfAKilledProgramTest : public ::testing::TestWithParam<BoxE
 TEST_P(StartupErrorBoxOfAKilledProgramTest, GoesWithIt) {
     XvfbSession x("1920x1080x24");
     ASSERT_TRUE(x.ok());
-    ChildProcess intro = StartChild({QUENMAR_BINARY, "--mode-switch"}, IntroEnvironment(x));
+    ChildProcess intro = StartIntro(x, {"--mode-switch"});
     const Window box = x.WaitForWindow("Error", 20);
-    ASSERT_NE(box, 0u) << ReadWholeFile(intro.stderrPath);
+    ASSERT_NE(box, 0u) << ReadFileBytes(intro.stderrPath);
     ASSERT_EQ(kill(intro.pid, GetParam().signal), 0);
     EXPECT_EQ(WaitForChild(intro, 20), 128 + GetParam().signal);
     // Beyond the 2 s allowed, a second for this poll on a loaded machine.
