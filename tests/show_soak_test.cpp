@@ -51,7 +51,7 @@ size_t HeapInUse() {
 #endif
 }
 
-class ShowSoakTest : public GlTest {
+class ShowSoakSlowTest : public GlTest {
 protected:
     void SetUp() override {
         // One rasteriser thread, when this test makes the process's first
@@ -69,7 +69,7 @@ protected:
     }
 };
 
-TEST_F(ShowSoakTest, TwoDaysKeepTheRingTheStepsThePulseAndTheHeapAsTheyWere) {
+TEST_F(ShowSoakSlowTest, TwoDaysKeepTheRingTheStepsThePulseAndTheHeapAsTheyWere) {
     uint64_t elapsed = 0;
     int ring = ParticleSceneView().ringIndex;
     int held = 0;

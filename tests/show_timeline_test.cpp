@@ -186,7 +186,10 @@ struct Event {
 
 void PrintTo(const Event& e, std::ostream* os) { *os << e.at << " " << e.what; }
 
-TEST_F(ShowTimelineTest, ShowRunsRoundTheShapeRingBackToTheCloud) {
+// Once round the ring in show time takes long: a slow test.
+using ShowTimelineSlowTest = ShowTimelineTest;
+
+TEST_F(ShowTimelineSlowTest, ShowRunsRoundTheShapeRingBackToTheCloud) {
     DrawEightPixelFrames();  // state only
     GLint depth = 0;
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);

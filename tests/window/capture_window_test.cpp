@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(CaptureWindowTest, CapturesOnADesktopWithoutShowingAWindow) {
+TEST(CaptureWindowSlowTest, CapturesOnADesktopWithoutShowingAWindow) {
     XvfbSession x("640x480x24");
     ASSERT_TRUE(x.ok());
     TempDir tmp;

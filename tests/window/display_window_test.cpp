@@ -26,6 +26,12 @@ struct FullscreenCase {
     CloseBy closeBy;
 };
 
+// Also the case's name.
+void PrintTo(const FullscreenCase& c, std::ostream* out) {
+    *out << (c.modeSwitch ? "ModeSwitch" : "Desktop") << "ClosedBy"
+         << (c.closeBy == CloseBy::kEscape ? "Escape" : c.closeBy == CloseBy::kF12 ? "F12" : "WindowManager");
+}
+
 class FullscreenCloseTest : public ::testing::TestWithParam<FullscreenCase> {};
 
 TEST_P(FullscreenCloseTest, CoversTheScreenPresentsFramesAndEndsWithZero) {
@@ -60,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(EachWayOut, FullscreenCloseTest,
                          ::testing::Values(FullscreenCase{false, CloseBy::kEscape}, FullscreenCase{false, CloseBy::kF12},
                                            FullscreenCase{false, CloseBy::kWindowManager},
                                            FullscreenCase{true, CloseBy::kEscape}, FullscreenCase{true, CloseBy::kF12},
-                                           FullscreenCase{true, CloseBy::kWindowManager}));
+                                           FullscreenCase{true, CloseBy::kWindowManager}),
+                         ::testing::PrintToStringParamName());
 
 TEST(DisplayWindowTest, OtherKeysDoNothing) {
     XvfbSession x("640x480x16");
@@ -112,7 +119,7 @@ TEST(DisplayWindowTest, WindowedOpensACaptionedResizableWindowOnAnyScreen) {
 
 // Windowed, so that the pointer rests over the intro whichever window has the
 // focus (fullscreen also hides the cursor for as long as the mode is changed).
-TEST(DisplayWindowTest, LosingTheFocusStopsDrawingAndShowsTheCursor) {
+TEST(DisplayWindowAloneTest, LosingTheFocusStopsDrawingAndShowsTheCursor) {
     XvfbSession x("1280x1024x24");
     ASSERT_TRUE(x.ok());
     // Unpaced, so that drawing shows plainly in the processor time.

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,6 +73,9 @@ const char* Name(Moment m) {
     return "";
 }
 
+// Also the case's name.
+void PrintTo(Moment m, std::ostream* out) { *out << Name(m); }
+
 enum class Way { kEscape, kF12, kCloseBox, kTerminate, kInterrupt };
 const char* Name(Way w) {
     switch (w) {
@@ -88,6 +92,9 @@ struct CloseCase {
     Way way;
     Moment moment;
 };
+
+// Also the case's name.
+void PrintTo(const CloseCase& c, std::ostream* out) { *out << Name(c.way) << "In" << Name(c.moment); }
 
 class CloseInEverySceneTest : public ::testing::TestWithParam<CloseCase> {};
 
@@ -114,20 +121,21 @@ TEST_P(CloseInEverySceneTest, RunsTheCloseSequenceAndEndsWithZero) {
     EXPECT_FALSE(x.WindowExists(window)) << "the window is gone";
 }
 
-std::vector<CloseCase> AllCloseCases() {
+std::vector<CloseCase> EveryWayAt(std::initializer_list<Moment> moments) {
     std::vector<CloseCase> cases;
     for (Way w : {Way::kEscape, Way::kF12, Way::kCloseBox, Way::kTerminate, Way::kInterrupt}) {
-        for (Moment m : {Moment::kStartUp, Moment::kCredits, Moment::kLogoFlash, Moment::kParticles}) {
-            cases.push_back({w, m});
-        }
+        for (Moment m : moments) cases.push_back({w, m});
     }
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(EachWayEachScene, CloseInEverySceneTest, ::testing::ValuesIn(AllCloseCases()),
-                         [](const ::testing::TestParamInfo<CloseCase>& param) {
-                             return std::string(Name(param.param.way)) + "In" + Name(param.param.moment);
-                         });
+// The later scenes are reached in real time, 22 s and more into the show: slow.
+INSTANTIATE_TEST_SUITE_P(EachWayEarlyScenes, CloseInEverySceneTest,
+                         ::testing::ValuesIn(EveryWayAt({Moment::kStartUp, Moment::kCredits})),
+                         ::testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(EachWayLaterScenesSlow, CloseInEverySceneTest,
+                         ::testing::ValuesIn(EveryWayAt({Moment::kLogoFlash, Moment::kParticles})),
+                         ::testing::PrintToStringParamName());
 
 class FocusInEverySceneTest : public ::testing::TestWithParam<Moment> {};
 
@@ -157,15 +165,16 @@ TEST_P(FocusInEverySceneTest, InactiveDrawsNothingAndTheShowResumes) {
     x.DestroyWindow(other);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachScene, FocusInEverySceneTest,
-                         ::testing::Values(Moment::kCredits, Moment::kLogoFlash, Moment::kParticles),
-                         [](const ::testing::TestParamInfo<Moment>& param) { return std::string(Name(param.param)); });
+INSTANTIATE_TEST_SUITE_P(FirstScene, FocusInEverySceneTest, ::testing::Values(Moment::kCredits),
+                         ::testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(LaterScenesSlow, FocusInEverySceneTest, ::testing::Values(Moment::kLogoFlash, Moment::kParticles),
+                         ::testing::PrintToStringParamName());
 
 // The show's clock runs on while the window is inactive: the first credits page,
 // lit when the focus goes, has had its whole flash by the time the focus comes
 // back 6 s later, so the first frame drawn then ends it and the next page rises
 // from black. Had the clock stood still, the page would go on where it was.
-TEST(FaultWindowTest, ShowClockRunsOnWhileInactive) {
+TEST(FaultWindowSlowTest, ShowClockRunsOnWhileInactive) {
     XvfbSession x("1280x1024x24");
     ASSERT_TRUE(x.ok());
     ChildProcess intro = StartIntro(x, {"--windowed"});
@@ -188,7 +197,7 @@ TEST(FaultWindowTest, ShowClockRunsOnWhileInactive) {
 // No sound card: the audio device does not open, the program says so in one
 // line of its own (not libasound's eight), and the show runs silently, through
 // the credits into the particle scene, and closes as ever.
-TEST(FaultWindowTest, NoAudioDeviceGivesASilentShowAndOneLine) {
+TEST(FaultWindowSlowTest, NoAudioDeviceGivesASilentShowAndOneLine) {
     const std::vector<std::vector<std::string>> devices = {
         {"SDL_AUDIODRIVER=no-such-driver"},
         {"SDL_AUDIODRIVER=alsa", "AUDIODEV=hw:99"},  // a card no machine has
@@ -213,11 +222,19 @@ TEST(FaultWindowTest, NoAudioDeviceGivesASilentShowAndOneLine) {
 
 // No display at all: no X server, no Wayland, and no driver asked for by name.
 // The first step fails with its code's text; nothing waits for a box nobody sees.
-class NoDisplayTest : public ::testing::TestWithParam<std::vector<std::string>> {};
+struct NoDisplayCase {
+    const char* name;
+    std::vector<std::string> arguments;
+};
+
+// Also the case's name.
+void PrintTo(const NoDisplayCase& c, std::ostream* out) { *out << c.name; }
+
+class NoDisplayTest : public ::testing::TestWithParam<NoDisplayCase> {};
 
 TEST_P(NoDisplayTest, Code255OnStandardErrorAndExitOne) {
     std::vector<std::string> argv = {QUENMAR_BINARY};
-    for (const std::string& a : GetParam()) argv.push_back(a);
+    for (const std::string& a : GetParam().arguments) argv.push_back(a);
     ChildProcess intro = StartChild(argv, {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=", "SDL_VIDEODRIVER=",
                                            "SDL_AUDIODRIVER=dummy", kChildSanitizerOptions});
     EXPECT_EQ(WaitForChild(intro, 20), 1);
@@ -229,7 +246,8 @@ TEST_P(NoDisplayTest, Code255OnStandardErrorAndExitOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FullscreenAndWindowed, NoDisplayTest,
-                         ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"--windowed"}));
+                         ::testing::Values(NoDisplayCase{"Fullscreen", {}}, NoDisplayCase{"Windowed", {"--windowed"}}),
+                         ::testing::PrintToStringParamName());
 
 // With leak checks on (the sanitized build reads them; LSAN_OPTIONS names the
 // system libraries' suppressions), a normal quit still ends with 0: nothing of
@@ -252,6 +270,9 @@ struct BoxEnding {
     const char* name;
     int signal;  // 0: the OK button (Return)
 };
+
+// Also the case's name.
+void PrintTo(const BoxEnding& ending, std::ostream* out) { *out << ending.name; }
 
 class StartupErrorBoxTest : public ::testing::TestWithParam<BoxEnding> {};
 
@@ -276,7 +297,7 @@ TEST_P(StartupErrorBoxTest, EndsLikeTheOkButton) {
 INSTANTIATE_TEST_SUITE_P(EachWay, StartupErrorBoxTest,
                          ::testing::Values(BoxEnding{"OkButton", 0}, BoxEnding{"SIGTERM", SIGTERM},
                                            BoxEnding{"SIGINT", SIGINT}),
-                         [](const ::testing::TestParamInfo<BoxEnding>& ending) { return std::string(ending.param.name); });
+                         ::testing::PrintToStringParamName());
 
 // The program killed while its start-up error box is up, by a signal it does
 // not catch: the box (its process and SDL's own) goes with it, within 2 s.
@@ -302,6 +323,6 @@ TEST_P(StartupErrorBoxOfAKilledProgramTest, GoesWithIt) {
 
 INSTANTIATE_TEST_SUITE_P(EachSignal, StartupErrorBoxOfAKilledProgramTest,
                          ::testing::Values(BoxEnding{"SIGKILL", SIGKILL}, BoxEnding{"SIGHUP", SIGHUP}),
-                         [](const ::testing::TestParamInfo<BoxEnding>& ending) { return std::string(ending.param.name); });
+                         ::testing::PrintToStringParamName());
 
 }  // namespace

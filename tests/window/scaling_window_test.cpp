@@ -64,7 +64,7 @@ Difference Compare(const std::vector<unsigned char>& a, const std::vector<unsign
     return d;
 }
 
-TEST(ScalingWindowTest, DesktopFullscreenScalesTheFrameToFitAsAnIndependentScalerDoes) {
+TEST(ScalingWindowSlowTest, DesktopFullscreenScalesTheFrameToFitAsAnIndependentScalerDoes) {
     XvfbSession x("1920x1080x24");
     ASSERT_TRUE(x.ok());
     ChildProcess intro = StartIntro(x);
@@ -99,7 +99,7 @@ TEST(ScalingWindowTest, DesktopFullscreenScalesTheFrameToFitAsAnIndependentScale
     EXPECT_EQ(WaitForChild(intro, 20), 0) << ReadFileBytes(intro.stderrPath);
 }
 
-TEST(ScalingWindowTest, IntegerScalingMakesEachPicturePixelAnExactBlock) {
+TEST(ScalingWindowSlowTest, IntegerScalingMakesEachPicturePixelAnExactBlock) {
     XvfbSession x("1920x1080x24");
     ASSERT_TRUE(x.ok());
     ChildProcess intro = StartIntro(x, {"--scaling", "integer"});
@@ -120,7 +120,7 @@ TEST(ScalingWindowTest, IntegerScalingMakesEachPicturePixelAnExactBlock) {
     EXPECT_EQ(WaitForChild(intro, 20), 0);
 }
 
-TEST(ScalingWindowTest, ModeSwitchStillFailsWhereThereIsNo640x480Mode) {
+TEST(ScalingWindowSlowTest, ModeSwitchStillFailsWhereThereIsNo640x480Mode) {
     XvfbSession x("1920x1080x24");
     ASSERT_TRUE(x.ok());
     ChildProcess intro = StartIntro(x, {"--mode-switch"});
@@ -149,6 +149,9 @@ struct WindowedCase {
     int width, height;
     Landing picture;
 };
+
+// Also the case's name.
+void PrintTo(const WindowedCase& c, std::ostream* out) { *out << c.name; }
 
 class WindowedSizeTest : public ::testing::TestWithParam<WindowedCase> {};
 
@@ -193,9 +196,9 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowedCase{"small", {"-w", "--window-size", "320x240"}, 0, 0, 320, 240, {0, 0, 0.5}},
                       WindowedCase{"integer", {"-w", "--window-size", "1000x700", "--scaling", "integer"}, 0, 0,
                                    1000, 700, {180, 110, 1.0}}),
-    [](const ::testing::TestParamInfo<WindowedCase>& param) { return std::string(param.param.name); });
+    ::testing::PrintToStringParamName());
 
-TEST(ScalingWindowTest, AltEnterSwitchesBetweenFullscreenAndAWindowWhileTheShowRuns) {
+TEST(ScalingWindowSlowTest, AltEnterSwitchesBetweenFullscreenAndAWindowWhileTheShowRuns) {
     XvfbSession x("1920x1080x24");
     ASSERT_TRUE(x.ok());
     ChildProcess intro = StartIntro(x, {"--window-size", "800x600"});
@@ -222,7 +225,7 @@ TEST(ScalingWindowTest, AltEnterSwitchesBetweenFullscreenAndAWindowWhileTheShowR
     EXPECT_EQ(WaitForChild(intro, 20), 0);
 }
 
-TEST(ScalingWindowTest, WindowIsKnownByTheDesktopEntryAndCarriesTheIcon) {
+TEST(ScalingWindowSlowTest, WindowIsKnownByTheDesktopEntryAndCarriesTheIcon) {
     XvfbSession x("1920x1080x24");
     ASSERT_TRUE(x.ok());
     ChildProcess intro = StartIntro(x, {"-w"});
@@ -234,7 +237,7 @@ TEST(ScalingWindowTest, WindowIsKnownByTheDesktopEntryAndCarriesTheIcon) {
     EXPECT_EQ(WaitForChild(intro, 20), 0);
 }
 
-TEST(ScalingWindowTest, AMonitorThatIsNotThereIsNamedInTheError) {
+TEST(ScalingWindowSlowTest, AMonitorThatIsNotThereIsNamedInTheError) {
     XvfbSession x("1920x1080x24");
     ASSERT_TRUE(x.ok());
     ChildProcess intro = StartIntro(x, {"--display", "1"});
@@ -272,6 +275,9 @@ struct PacingCase {
     double fewest, most;  // swaps per second
 };
 
+// Also the case's name.
+void PrintTo(const PacingCase& c, std::ostream* out) { *out << c.name; }
+
 class PacingTest : public ::testing::TestWithParam<PacingCase> {};
 
 TEST_P(PacingTest, FramesFollowTheRefreshUnlessVsyncIsOff) {
@@ -297,10 +303,10 @@ TEST_P(PacingTest, FramesFollowTheRefreshUnlessVsyncIsOff) {
 // never faster than that; how near it comes is the machine's speed, a
 // benchmark figure (scripts/bench.sh).
 INSTANTIATE_TEST_SUITE_P(
-    Modes, PacingTest,
+    SlowModes, PacingTest,
     ::testing::Values(PacingCase{"windowed", {"-w"}, 45.0, 66.0},
                       PacingCase{"fullscreen", {}, 1.0, 66.0},
                       PacingCase{"windowed_no_vsync", {"-w", "--no-vsync"}, 90.0, 1e9}),
-    [](const ::testing::TestParamInfo<PacingCase>& param) { return std::string(param.param.name); });
+    ::testing::PrintToStringParamName());
 
 }  // namespace

@@ -69,7 +69,7 @@ void KeepScreenshot(XvfbSession& x, const std::string& name) {
 
 std::vector<unsigned char> Grab(XvfbSession& x, const Area& a) { return x.Grab(a.x, a.y, a.width, a.height); }
 
-TEST(ShowWindowTest, CreditsFlashAndParticlesThenEscape) {
+TEST(ShowWindowSlowTest, CreditsFlashAndParticlesThenEscape) {
     XvfbSession x("640x480x16");
     ASSERT_TRUE(x.ok());
     ChildProcess intro = StartIntro(x);

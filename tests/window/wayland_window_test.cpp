@@ -29,7 +29,7 @@ ChildProcess StartIntro(const WestonSession& weston, std::vector<std::string> ar
     return StartChild(arguments, environment);
 }
 
-TEST(WaylandWindowTest, FullscreenScalesToFitIsPacedAndEndsOnEscape) {
+TEST(WaylandWindowSlowTest, FullscreenScalesToFitIsPacedAndEndsOnEscape) {
     XvfbSession x("1920x1080x24");
     ASSERT_TRUE(x.ok());
     WestonSession weston(x, 1600, 900);
@@ -64,7 +64,7 @@ TEST(WaylandWindowTest, FullscreenScalesToFitIsPacedAndEndsOnEscape) {
     EXPECT_EQ(WaitForChild(intro, 20), 0) << ReadFileBytes(intro.stderrPath);
 }
 
-TEST(WaylandWindowTest, WindowedAltEnterAndCloseOnF12) {
+TEST(WaylandWindowSlowTest, WindowedAltEnterAndCloseOnF12) {
     XvfbSession x("1920x1080x24");
     ASSERT_TRUE(x.ok());
     WestonSession weston(x, 1280, 960);
