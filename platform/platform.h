@@ -136,8 +136,6 @@ void ReadOffscreenFrame(uint8_t* pixels);
 // Releases the picture, the context and the window. The video subsystem
 // stays up for the next capture.
 void CloseOffscreenTarget();
-// The video driver SDL ended up with ("offscreen", "x11", ...), or "" before any capture.
-const char* OffscreenVideoDriver();
 
 // ---------------------------------------------------------------------------
 // The operating system's part the capture needs, in posix/ and win32/. Files are the C runtime's descriptors on both (on Windows each one holds a
