@@ -13,16 +13,16 @@ namespace {
 // by DescriptorPath, open to it; 0 when it could not start (errno says why).
 // It shares our console or terminal but not its process group, so a Ctrl-C
 // there reaches only the capture, which then ends the video properly.
-ChildProcess SpawnFfmpeg(const std::vector<std::string>& args, int inputFd, const std::vector<int>& reached) {
+ChildHandle SpawnFfmpeg(const std::vector<std::string>& args, int inputFd, const std::vector<int>& reached) {
     const ChildStart start = {args[0].c_str(), &args, nullptr, inputFd >= 0 ? inputFd : kChildNullDevice,
                               kChildNullDevice, kChildSharesOurs, {}, reached, ChildDeath::kKilled, 1};
-    ChildProcess child = 0;
+    ChildHandle child = 0;
     const int error = StartTiedChild(start, &child);
     if (error != 0) errno = error;
     return error == 0 ? child : 0;
 }
 
-int Succeeded(ChildProcess child) { return WaitForChild(child) == 0 ? 0 : 1; }
+int Succeeded(ChildHandle child) { return WaitForChild(child) == 0 ? 0 : 1; }
 
 }  // namespace
 
@@ -38,7 +38,7 @@ int StartVideoEncoder(VideoEncoder* encoder, const VideoSettings* settings) {
     int pipeFds[2];
     // A pipe that holds a whole frame or more: fewer wake-ups on both sides.
     if (MakePipe(pipeFds, 1 << 20) != 0) return 1;
-    const ChildProcess child = SpawnFfmpeg(FfmpegArguments(*settings), pipeFds[0], {settings->segmentFd});
+    const ChildHandle child = SpawnFfmpeg(FfmpegArguments(*settings), pipeFds[0], {settings->segmentFd});
     CloseDescriptor(pipeFds[0]);
     if (child == 0) {
         CloseDescriptor(pipeFds[1]);
@@ -51,7 +51,7 @@ int StartVideoEncoder(VideoEncoder* encoder, const VideoSettings* settings) {
 
 int StartSoundEncoder(VideoEncoder* encoder, const char* ffmpeg, const OutputKind& kind, int wavFd, int outputFd) {
     *encoder = {0, -1, nullptr};
-    const ChildProcess child = SpawnFfmpeg(SoundTrackArguments(ffmpeg, kind, wavFd, outputFd), -1, {wavFd, outputFd});
+    const ChildHandle child = SpawnFfmpeg(SoundTrackArguments(ffmpeg, kind, wavFd, outputFd), -1, {wavFd, outputFd});
     if (child == 0) return 1;
     encoder->child = child;
     return 0;

@@ -35,7 +35,7 @@ struct InProcessFfv1;
 struct OutputKind;
 
 struct VideoEncoder {
-    ChildProcess child;  // 0: none running
+    ChildHandle child;  // 0: none running
     int frameFd;   // write end of the frame pipe; -1 when closed
     InProcessFfv1* here;  // the pictures encoded in this process instead; null: by ffmpeg
 };

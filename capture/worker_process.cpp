@@ -41,7 +41,7 @@ int StartWorkerProcess(WorkerProcess* worker, const std::vector<std::string>& ca
     // Told of the capture's death, it ends at once with no unfinished file left.
     const ChildStart start = {program.c_str(), &args, &environment, kChildNullDevice, kChildSharesOurs,
                               kChildSharesOurs, kept, {}, ChildDeath::kTold, 0};
-    ChildProcess child = 0;
+    ChildHandle child = 0;
     const int spawned = StartTiedChild(start, &child);
     CloseDescriptor(orders[0]);
     CloseDescriptor(reports[1]);

@@ -22,7 +22,7 @@ constexpr const char* kWorkerOption = "--capture-worker";
 int WorkerProcessesAvailable();
 
 struct WorkerProcess {
-    ChildProcess child;  // 0: none
+    ChildHandle child;  // 0: none
     int orders;   // write end of the worker's orders; -1 when closed
     int reports;  // read end of its reports; -1 when closed
 };

@@ -143,7 +143,7 @@ void CloseOffscreenTarget();
 // have is ever inherited by it: every descriptor made here is close-on-exec (Windows: not inheritable).
 
 // A child process: POSIX its pid, Windows its process handle. 0: none.
-using ChildProcess = intptr_t;
+using ChildHandle = intptr_t;
 
 // A child's standard stream: one of our descriptors, or one of these.
 constexpr int kChildNullDevice = -1;  // /dev/null, NUL
@@ -175,17 +175,17 @@ struct ChildStart {
 // program alone, which decides how its children end), with SIGPIPE, SIGINT, SIGTERM and SIGHUP at their defaults.
 // From any thread, also one that ends before the child. 0 with *child set, or the errno of what failed (the exec's
 // among them: ENOENT for a missing program).
-int StartTiedChild(const ChildStart& start, ChildProcess* child);
+int StartTiedChild(const ChildStart& start, ChildHandle* child);
 
 // Blocks until the child has ended, without reaping it: until WaitForChild its id stays ours, so another thread may
 // still KillChild it safely.
-void AwaitChildEnd(ChildProcess child);
+void AwaitChildEnd(ChildHandle child);
 
 // Waits for the child and frees it: its exit code, or -1 when a signal ended it or it cannot be waited for.
-int WaitForChild(ChildProcess child);
+int WaitForChild(ChildHandle child);
 
 // Ends the child at once, wherever it is (stopped, hung); WaitForChild still reaps it.
-void KillChild(ChildProcess child);
+void KillChild(ChildHandle child);
 
 // A pipe: ends[0] to read, ends[1] to write. `bytes` asks for a buffer that size (0: the system's own; a smaller one
 // still works).

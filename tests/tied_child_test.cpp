@@ -35,7 +35,7 @@ pid_t StartSleepFromPassingThread(ChildDeath death) {
         const std::vector<std::string> args = {"sleep", "60"};
         const ChildStart start = {"/bin/sleep", &args, nullptr, kChildNullDevice, kChildSharesOurs, kChildSharesOurs,
                                   {}, {}, death, 0};
-        ChildProcess started = 0;
+        ChildHandle started = 0;
         child = StartTiedChild(start, &started) == 0 ? static_cast<pid_t>(started) : 0;
     });
     starter.join();
@@ -160,7 +160,7 @@ TEST(TiedChild, StartsWithDefaultStopSignalsAGroupOfItsOwnAndTheDescriptorsGiven
     const std::vector<std::string> args = {"cat", "/proc/self/status", "/proc/self/stat", fdPath};
     const ChildStart start = {"/bin/cat", &args, nullptr, kChildNullDevice, output[1], kChildSharesOurs, {inherited},
                               {}, ChildDeath::kKilled, 0};
-    ChildProcess started = 0;
+    ChildHandle started = 0;
     const int error = StartTiedChild(start, &started);
     const auto child = static_cast<pid_t>(started);
 
@@ -200,7 +200,7 @@ TEST(TiedChild, AProgramThatCannotRunIsTheStartsError) {
     const std::vector<std::string> args = {"absent"};
     const ChildStart start = {"/nonexistent/absent", &args, nullptr, kChildNullDevice, kChildSharesOurs,
                               kChildSharesOurs, {}, {}, ChildDeath::kKilled, 0};
-    ChildProcess child = 0;
+    ChildHandle child = 0;
     EXPECT_EQ(StartTiedChild(start, &child), ENOENT);
     EXPECT_EQ(child, 0);
 }

@@ -226,7 +226,7 @@ void AddStream(std::vector<ChildDescriptor>* descriptors, int to, int spec, int 
 
 int TieForkedChild(pid_t parent, int signal) { return TieToParent(parent, signal); }
 
-int StartTiedChild(const ChildStart& start, ChildProcess* child) {
+int StartTiedChild(const ChildStart& start, ChildHandle* child) {
     std::vector<char*> argv;
     for (const std::string& arg : *start.args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -252,13 +252,13 @@ int StartTiedChild(const ChildStart& start, ChildProcess* child) {
     return error;
 }
 
-void AwaitChildEnd(ChildProcess child) {
+void AwaitChildEnd(ChildHandle child) {
     siginfo_t info = {};
     while (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
     }
 }
 
-int WaitForChild(ChildProcess child) {
+int WaitForChild(ChildHandle child) {
     int status = 0;
     while (waitpid(static_cast<pid_t>(child), &status, 0) < 0) {
         if (errno != EINTR) return -1;
@@ -266,6 +266,6 @@ int WaitForChild(ChildProcess child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void KillChild(ChildProcess child) {
+void KillChild(ChildHandle child) {
     if (child != 0) kill(static_cast<pid_t>(child), SIGKILL);
 }

@@ -142,7 +142,7 @@ BOOL StartInJob(const wchar_t* program, wchar_t* line, wchar_t* environment, DWO
 
 }  // namespace
 
-int StartTiedChild(const ChildStart& start, ChildProcess* child) {
+int StartTiedChild(const ChildStart& start, ChildHandle* child) {
     // The line's first word is the program: a Windows program reads its name there.
     const std::wstring program = Wide(start.program);
     std::wstring line;
@@ -185,13 +185,13 @@ int StartTiedChild(const ChildStart& start, ChildProcess* child) {
     if (handles.nul != nullptr) CloseHandle(handles.nul);
     if (!started) return reason == ERROR_FILE_NOT_FOUND || reason == ERROR_PATH_NOT_FOUND ? ENOENT : EACCES;
     CloseHandle(process.hThread);
-    *child = reinterpret_cast<ChildProcess>(process.hProcess);
+    *child = reinterpret_cast<ChildHandle>(process.hProcess);
     return 0;
 }
 
-void AwaitChildEnd(ChildProcess child) { WaitForSingleObject(reinterpret_cast<HANDLE>(child), INFINITE); }
+void AwaitChildEnd(ChildHandle child) { WaitForSingleObject(reinterpret_cast<HANDLE>(child), INFINITE); }
 
-int WaitForChild(ChildProcess child) {
+int WaitForChild(ChildHandle child) {
     const auto process = reinterpret_cast<HANDLE>(child);
     DWORD code = 0;
     const bool ended = WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(process, &code);
@@ -199,6 +199,6 @@ int WaitForChild(ChildProcess child) {
     return ended ? static_cast<int>(code) : -1;
 }
 
-void KillChild(ChildProcess child) {
+void KillChild(ChildHandle child) {
     if (child != 0) TerminateProcess(reinterpret_cast<HANDLE>(child), 1);
 }
