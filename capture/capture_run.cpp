@@ -9,20 +9,20 @@
 
 #include "capture/capture_audio.h"
 #include "capture/capture_outputs.h"
-#include "capture/capture_segments.h"
+#include "capture/draw/segments.h"
 #include "capture/capture_worker.h"
-#include "capture/fade.h"
-#include "capture/folder_files.h"
-#include "capture/frame_pipeline.h"
+#include "capture/draw/fade.h"
+#include "capture/files/folder_files.h"
+#include "capture/draw/frame_pipeline.h"
 #include "capture/progress.h"
 #include "capture/running_join.h"
-#include "capture/segment_drawer.h"
-#include "capture/ffmpeg_arguments.h"
-#include "capture/output_file.h"
+#include "capture/draw/segment_drawer.h"
+#include "capture/video/ffmpeg_arguments.h"
+#include "capture/files/output_file.h"
 #include "capture/stop_signals.h"
-#include "capture/video_encoder.h"
-#include "capture/wav_writer.h"
-#include "capture/worker_process.h"
+#include "capture/video/video_encoder.h"
+#include "capture/files/wav_writer.h"
+#include "capture/draw/worker_process.h"
 #include "platform/platform.h"
 
 namespace {
@@ -184,7 +184,7 @@ int DrawingProcesses(const CaptureOptions& options, int cores, uint64_t segmentC
 // Every segment in this process, one after another. 0, or 1 without a GL context.
 int DrawInThisProcess(CaptureJob* job, int* picturesMissing) {
     const std::vector<int> segmentFds = SegmentFds(*job);
-    const SegmentDrawerSettings settings = {job->options,      job->frameCount,     job->ffmpeg.c_str(),
+    const SegmentDrawerSettings settings = {DrawnFramesOf(*job->options, job->frameCount), job->frameCount,     job->ffmpeg.c_str(),
                                             &segmentFds,       job->out.frameFolderFd,
                                             DefaultPngThreads(), kFramePipelineBudget};
     if (OpenSegmentDrawer(&settings, picturesMissing) != 0) return 1;

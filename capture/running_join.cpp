@@ -5,9 +5,9 @@
 #include <string>
 #include <thread>
 
-#include "capture/capture_segments.h"
-#include "capture/ffmpeg_arguments.h"
-#include "capture/output_kinds.h"
+#include "capture/draw/segments.h"
+#include "capture/video/ffmpeg_arguments.h"
+#include "capture/video/output_kinds.h"
 #include "capture/stop_signals.h"
 #include "platform/platform.h"
 

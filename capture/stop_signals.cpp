@@ -2,7 +2,7 @@
 // program at once first removes the files still being written.
 #include "capture/stop_signals.h"
 
-#include "capture/temporary_names.h"
+#include "capture/files/temporary_names.h"
 #include "platform/platform.h"
 
 void CatchStopSignals() { CatchStopRequests(RemoveNotedTemporaryFiles); }

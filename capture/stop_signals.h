@@ -1,7 +1,7 @@
 // How a capture is stopped from outside: the first SIGINT, SIGTERM or SIGHUP
 // (a closed terminal) ends it after the frame in hand, with every file
 // complete; a second one ends the program at once, leaving no temporary file
-// (capture/temporary_names.h). A dead ffmpeg shows as a failed write, not as SIGPIPE.
+// (capture/files/temporary_names.h). A dead ffmpeg shows as a failed write, not as SIGPIPE.
 #pragma once
 
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "capture/worker_process.h"
+#include "capture/draw/worker_process.h"
 
 #include <cerrno>
 #include <cstdlib>

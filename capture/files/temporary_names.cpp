@@ -1,4 +1,4 @@
-#include "capture/temporary_names.h"
+#include "capture/files/temporary_names.h"
 
 #include <atomic>
 #include <chrono>

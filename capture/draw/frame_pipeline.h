@@ -19,7 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "capture/video_encoder.h"
+#include "capture/video/video_encoder.h"
 
 struct PipelineSettings {
     int frameFolderFd;      // frame-NNNNNN.png files go into this folder, held open; -1: no PNGs

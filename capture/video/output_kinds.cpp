@@ -1,9 +1,9 @@
-#include "capture/output_kinds.h"
+#include "capture/video/output_kinds.h"
 
 #include <cstring>
 
-#include "capture/video_encoder.h"
-#include "capture/yuv_frame.h"
+#include "capture/video/video_encoder.h"
+#include "capture/video/yuv_frame.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "capture/video_encoder.h"
+#include "capture/video/video_encoder.h"
 
 struct InProcessFfv1;
 

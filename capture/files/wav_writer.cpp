@@ -1,10 +1,9 @@
-#include "capture/wav_writer.h"
+#include "capture/files/wav_writer.h"
 
 
 #include <cerrno>
 #include <cstring>
 
-#include "capture/capture_options.h"
 #include "platform/platform.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "capture/video_encoder.h"
+#include "capture/video/video_encoder.h"
 
 #include <cerrno>
 #include <vector>
 
-#include "capture/ffmpeg_arguments.h"
-#include "capture/in_process_ffv1.h"
+#include "capture/video/ffmpeg_arguments.h"
+#include "capture/video/in_process_ffv1.h"
 
 namespace {
 

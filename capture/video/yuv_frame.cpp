@@ -1,4 +1,4 @@
-#include "capture/yuv_frame.h"
+#include "capture/video/yuv_frame.h"
 
 #include <cmath>
 

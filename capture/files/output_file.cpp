@@ -1,4 +1,4 @@
-#include "capture/output_file.h"
+#include "capture/files/output_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "capture/leftover_names.h"
-#include "capture/temporary_names.h"
+#include "capture/files/leftover_names.h"
+#include "capture/files/temporary_names.h"
 #include "platform/platform.h"
 
 namespace {

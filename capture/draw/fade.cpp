@@ -1,4 +1,4 @@
-#include "capture/fade.h"
+#include "capture/draw/fade.h"
 
 uint32_t FadeGain(uint64_t at, uint64_t total, uint64_t fadeLength) {
     if (fadeLength == 0 || at >= total || total - at >= fadeLength) return at < total || fadeLength == 0 ? kFullGain : 0;

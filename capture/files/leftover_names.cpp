@@ -1,8 +1,8 @@
-#include "capture/leftover_names.h"
+#include "capture/files/leftover_names.h"
 
 #include <cstring>
 
-#include "capture/output_file.h"
+#include "capture/files/output_file.h"
 
 namespace {
 

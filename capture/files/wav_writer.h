@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 
+// The most 16-bit stereo sample frames a WAV's 32-bit sizes can describe.
+constexpr uint64_t kMaxWavSampleFrames = (0xFFFFFFFFull - 36) / 4;
+
 struct WavFile {
     std::FILE* file;
     uint32_t sampleRate;
@@ -18,7 +21,7 @@ struct WavFile {
 int CreateWav(WavFile* wav, int fd, uint32_t sampleRate);
 
 // 0, or 1 when the data cannot be written (errno says why: EFBIG beyond
-// kMaxWavSampleFrames, capture_options.h).
+// kMaxWavSampleFrames).
 int WriteWavFrames(WavFile* wav, const int16_t* samples, size_t frames);
 
 // Makes the header describe everything written so far and pushes it all to the

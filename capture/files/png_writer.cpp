@@ -1,11 +1,11 @@
-#include "capture/png_writer.h"
+#include "capture/files/png_writer.h"
 
 #include <libdeflate.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "capture/output_file.h"
+#include "capture/files/output_file.h"
 #include "platform/platform.h"
 
 namespace {

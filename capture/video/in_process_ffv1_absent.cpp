@@ -1,6 +1,6 @@
 // Where the build has no ffmpeg libraries' headers (Windows, the browser),
 // every segment's pictures go to an ffmpeg child.
-#include "capture/in_process_ffv1.h"
+#include "capture/video/in_process_ffv1.h"
 
 InProcessFfv1* StartInProcessFfv1(const VideoSettings&) { return nullptr; }
 

@@ -1,13 +1,14 @@
-#include "capture/segment_drawer.h"
+#include "capture/draw/segment_drawer.h"
 
 #include <cerrno>
 
 #include "base/display_settings.h"
+#include "base/frame_clock.h"
 #include "timeline/show_frame.h"
-#include "capture/capture_segments.h"
-#include "capture/fade.h"
-#include "capture/in_process_ffv1.h"
-#include "capture/video_encoder.h"
+#include "capture/draw/segments.h"
+#include "capture/draw/fade.h"
+#include "capture/video/in_process_ffv1.h"
+#include "capture/video/video_encoder.h"
 #include "platform/platform.h"
 #include "timeline/show_driver.h"
 
@@ -21,17 +22,17 @@ struct SegmentDrawerState {
 
 SegmentDrawerState drawer = {};
 
-int32_t FrameWidth() { return CaptureFrameWidth(*drawer.settings.options); }
-int32_t FrameHeight() { return CaptureFrameHeight(*drawer.settings.options); }
+int32_t FrameWidth() { return drawer.settings.frames.width; }
+int32_t FrameHeight() { return drawer.settings.frames.height; }
 
 uint32_t FrameTime(uint64_t frame) {
-    return static_cast<uint32_t>(CaptureFrameTime(drawer.settings.options->rate, frame));
+    return static_cast<uint32_t>(CaptureFrameTime(drawer.settings.frames.rate, frame));
 }
 
 // Frames up to `end` (exclusive) drawn into the pipeline, each faded as the
 // capture's end asks, until a stop or a failed pipeline.
 void DrawFrames(uint64_t first, uint64_t end, int (*stopRequested)(), void (*progress)(uint64_t)) {
-    const uint64_t fadeFrames = FadeFrameCount(*drawer.settings.options, drawer.settings.frameCount);
+    const uint64_t fadeFrames = drawer.settings.frames.fadeFrames;
     const size_t frameBytes = static_cast<size_t>(FrameWidth()) * static_cast<size_t>(FrameHeight()) * 4;
     uint64_t reported = first;
     for (uint64_t k = first; k < end && stopRequested() == 0; ++k) {
@@ -50,15 +51,6 @@ void DrawFrames(uint64_t first, uint64_t end, int (*stopRequested)(), void (*pro
 
 }  // namespace
 
-// Options made by hand in the process may leave the size out.
-int32_t CaptureFrameWidth(const CaptureOptions& options) {
-    return options.width > 0 ? options.width : kDisplaySettings.width;
-}
-
-int32_t CaptureFrameHeight(const CaptureOptions& options) {
-    return options.height > 0 ? options.height : kDisplaySettings.height;
-}
-
 int OpenSegmentDrawer(const SegmentDrawerSettings* settings, int* picturesMissing) {
     drawer = {};
     drawer.settings = *settings;
@@ -69,7 +61,7 @@ int OpenSegmentDrawer(const SegmentDrawerSettings* settings, int* picturesMissin
     // The show starts as it does live: the render state, then the assets and
     // the first flash, all at T0.
     SetupView(kDisplaySettings.width, kDisplaySettings.height);
-    *picturesMissing = StartShowAt(settings->options->startTick) != 0 ? 1 : 0;
+    *picturesMissing = StartShowAt(settings->frames.startTick) != 0 ? 1 : 0;
     return 0;
 }
 
@@ -82,14 +74,14 @@ SegmentOutcome DrawSegment(uint64_t segment, int (*stopRequested)(), void (*prog
     }
     if (stopRequested() != 0) return outcome;
 
-    const CaptureOptions& options = *drawer.settings.options;
+    const DrawnFrames& frames = drawer.settings.frames;
     VideoEncoder encoder = {};
     VideoEncoder* video = nullptr;
-    if (options.videoPath != nullptr) {
+    if (frames.video != nullptr) {
         const int segmentFd = (*drawer.settings.segmentFds)[static_cast<size_t>(segment)];
         // Large frames go to ffmpeg: the encoder here would hold too much.
         const int here = InProcessFfv1Fits(FrameWidth(), FrameHeight()) ? 1 : 0;
-        const VideoSettings settings = {drawer.settings.ffmpeg, segmentFd,     options.container, options.rate,
+        const VideoSettings settings = {drawer.settings.ffmpeg, segmentFd,     frames.video, frames.rate,
                                         FrameWidth(),           FrameHeight(), here};
         if (StartVideoEncoder(&encoder, &settings) != 0) {
             outcome.failure = kSegmentEncoderNotStarted;
@@ -97,7 +89,7 @@ SegmentOutcome DrawSegment(uint64_t segment, int (*stopRequested)(), void (*prog
         }
         video = &encoder;
     }
-    const PipelineSettings pipeline = {drawer.settings.frameFolderFd, video, options.container,
+    const PipelineSettings pipeline = {drawer.settings.frameFolderFd, video, frames.video,
                                        drawer.settings.pngThreads, FrameWidth(), FrameHeight(),
                                        drawer.settings.pipelineBudget, first};
     if (StartFramePipeline(&pipeline) != 0) {

@@ -1,4 +1,4 @@
-#include "capture/in_process_ffv1.h"
+#include "capture/video/in_process_ffv1.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-#include "capture/output_kinds.h"
+#include "capture/video/output_kinds.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/video_encoder.h"
+#include "capture/video/video_encoder.h"
 
 // ffmpeg reading raw frames on its standard input, writing a segment's pictures.
 std::vector<std::string> FfmpegArguments(const VideoSettings& settings);

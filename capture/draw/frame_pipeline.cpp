@@ -1,4 +1,4 @@
-#include "capture/frame_pipeline.h"
+#include "capture/draw/frame_pipeline.h"
 
 #include <cerrno>
 #include <condition_variable>
@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "capture/folder_files.h"
-#include "capture/output_kinds.h"
-#include "capture/png_writer.h"
-#include "capture/yuv_frame.h"
+#include "capture/files/folder_files.h"
+#include "capture/video/output_kinds.h"
+#include "capture/files/png_writer.h"
+#include "capture/video/yuv_frame.h"
 #include "platform/platform.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "capture/capture_options.h"
-#include "capture/frame_pipeline.h"
+#include "capture/draw/drawn_frames.h"
+#include "capture/draw/frame_pipeline.h"
 
 struct SegmentDrawerSettings {
-    const CaptureOptions* options;
+    DrawnFrames frames;
     uint64_t frameCount;
     const char* ffmpeg;         // for a video; null for PNGs alone
     const std::vector<int>* segmentFds;  // the video's segments' files, by segment
@@ -22,10 +22,6 @@ struct SegmentDrawerSettings {
     int pngThreads;
     size_t pipelineBudget;  // bytes the frame pipeline may hold (frame_pipeline.h)
 };
-
-// The frame a capture writes: --size, or the picture's own 640x480.
-int32_t CaptureFrameWidth(const CaptureOptions& options);
-int32_t CaptureFrameHeight(const CaptureOptions& options);
 
 // Beyond the pipeline's failures (frame_pipeline.h).
 constexpr int kSegmentEncoderNotStarted = 3;  // ffmpeg could not be started

@@ -1,4 +1,4 @@
-#include "capture/capture_segments.h"
+#include "capture/draw/segments.h"
 
 namespace {
 

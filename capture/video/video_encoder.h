@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/capture_options.h"
+#include "base/frame_clock.h"
 #include "platform/platform.h"
 
 // Threads of each segment's video encoder, the same on every machine (see

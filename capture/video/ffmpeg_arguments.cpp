@@ -1,7 +1,7 @@
-#include "capture/ffmpeg_arguments.h"
+#include "capture/video/ffmpeg_arguments.h"
 
-#include "capture/output_file.h"
-#include "capture/output_kinds.h"
+#include "platform/platform.h"
+#include "capture/video/output_kinds.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "capture/folder_files.h"
+#include "capture/files/folder_files.h"
 
 int RemoveFilesIn(int folderFd, const std::vector<std::string>& names, std::string* failed) {
     for (const std::string& name : names) {
