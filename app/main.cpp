@@ -16,8 +16,6 @@
 #include "capture/capture_run.h"
 #include "capture/capture_worker.h"
 #include "capture/draw/worker_process.h"
-#include "platform/console_stop.h"
-#include "platform/parent_console.h"
 #include "platform/platform.h"
 
 namespace {

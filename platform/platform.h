@@ -96,6 +96,21 @@ void ClosePlatform();
 void ShowStartupError(int code);
 
 // ---------------------------------------------------------------------------
+// The console the program was started from.
+
+// Where --help, --version and error lines go. A Windows GUI program starts
+// with no standard streams: it writes to the console it was started from, if
+// any. Elsewhere the streams are there already and nothing changes. Before
+// anything is printed.
+void UseParentConsole();
+
+// Ctrl-C, Ctrl-Break and a closed console end the live show as the close box
+// does (Linux: SDL turns SIGINT and SIGTERM into a close request itself).
+// Once the display is open; released before ClosePlatform.
+void CatchConsoleStops();
+void ReleaseConsoleStops();
+
+// ---------------------------------------------------------------------------
 // The audio device: 44,100 Hz, 16-bit signed stereo in the machine's order.
 
 // Fills `bytes` bytes of the device's buffer; runs on the audio thread.
@@ -138,9 +153,11 @@ void ReadOffscreenFrame(uint8_t* pixels);
 void CloseOffscreenTarget();
 
 // ---------------------------------------------------------------------------
-// The operating system's part the capture needs, in posix/ and win32/. Files are the C runtime's descriptors on both (on Windows each one holds a
-// HANDLE); results are 0 or an errno value unless a declaration says otherwise. Nothing a child is not meant to
-// have is ever inherited by it: every descriptor made here is close-on-exec (Windows: not inheritable).
+// The operating system's part the capture needs, in posix/ and win32/. Files
+// are the C runtime's descriptors on both (on Windows each one holds a
+// HANDLE); results are 0 or an errno value unless a declaration says
+// otherwise. Nothing a child is not meant to have is ever inherited by it:
+// every descriptor made here is close-on-exec (Windows: not inheritable).
 
 // A child process: POSIX its pid, Windows its process handle. 0: none.
 using ChildHandle = intptr_t;

@@ -1,4 +1,4 @@
-#include "platform/console_stop.h"
+#include "platform/platform.h"
 
 // SDL's own SIGINT and SIGTERM handlers post SDL_QUIT here: nothing to add.
 void CatchConsoleStops() {}

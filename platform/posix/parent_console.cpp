@@ -1,3 +1,3 @@
-#include "platform/parent_console.h"
+#include "platform/platform.h"
 
 void UseParentConsole() {}

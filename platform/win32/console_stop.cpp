@@ -7,7 +7,7 @@
 
 #include <SDL.h>
 
-#include "platform/console_stop.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/parent_console.h"
+#include "platform/platform.h"
 
 namespace {
 
