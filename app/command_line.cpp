@@ -1,10 +1,12 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <string>
-#include <string_view>
+#include <vector>
 
+#include "app/command_options.h"
 #include "capture/video/output_kinds.h"
 
 namespace {
@@ -68,270 +70,212 @@ ValueOutcome OptionValue(const char* name, int argc, const char* const* argv, in
     return ValueOutcome::kGiven;
 }
 
-// The options that take a value, and what the value is, for the message when it is missing.
-struct ValueOption {
-    const char* name;
-    const char* what;
-};
-
-constexpr ValueOption kValueOptions[] = {
-    {"--window-size", "a size, WxH"},
-    {"--display", "a display number"},
-    {"--scaling", "sharp, smooth or integer"},
-    {"--capture", "a directory"},
-    {"--video", "a file name ending in .mp4 or .mkv"},
-    {"--fps", "a frame rate, N or N/D"},
-    {"--seconds", "a length in seconds"},
-    {"--start-tick", "a tick count in milliseconds"},
-    {"--fade", "a length in seconds"},
-    {"--size", "a frame size, WxH"},
-    {"--jobs", "a number of drawing processes"},
-};
-
 // Every option may be given once: a second one is refused rather than one of
-// the two silently winning. Flags and their short forms count as one option.
-struct SeenOptions {
-    const char* names[32];
+// the two silently winning. Its two spellings count as one option.
+struct GivenOptions {
+    const CommandOption* rows[32];  // in the order given; more than the table has
     int count;
 };
 
-bool SeenBefore(SeenOptions* seen, const char* name) {
-    for (int k = 0; k < seen->count; ++k) {
-        if (std::strcmp(seen->names[k], name) == 0) return true;
+bool Given(const GivenOptions& given, const char* name) {
+    for (int k = 0; k < given.count; ++k) {
+        if (std::strcmp(given.rows[k]->name, name) == 0) return true;
     }
-    if (seen->count < 32) seen->names[seen->count++] = name;
     return false;
 }
 
-// A whole number from 0 to limit, digits only. 0 on success.
-int ParseWhole(const char* text, long limit, long* number) {
-    if (text == nullptr || text[0] == '\0' || std::strlen(text) > 9) return 1;
-    long value = 0;
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (*p < '0' || *p > '9') return 1;
-        value = value * 10 + (*p - '0');
+bool SpelledBy(const CommandOption& option, const char* arg) {
+    return std::strcmp(arg, option.name) == 0 || (option.shortName != nullptr && std::strcmp(arg, option.shortName) == 0);
+}
+
+// How the usage writes an option with its value: "--size WxH".
+std::string Spelling(const CommandOption& option) {
+    std::string text = option.name;
+    if (option.valueText != nullptr) text += std::string(" ") + option.valueText;
+    return text;
+}
+
+// The options that ask for any of these runs: "--capture DIR or --video FILE".
+std::string RunsAskedBy(unsigned runs) {
+    std::string text;
+    for (const CommandOption& option : CommandOptionTable()) {
+        if ((option.starts & runs) == 0) continue;
+        if (!text.empty()) text += " or ";
+        text += Spelling(option);
     }
-    if (value > limit) return 1;
-    *number = value;
-    return 0;
-}
-
-constexpr long kLargestWindow = 16384;
-constexpr long kLargestDisplayIndex = 63;
-
-// "WxH", each side from 1 to kLargestWindow. 0 on success.
-int ParseWindowSize(const char* text, int32_t* width, int32_t* height) {
-    if (text == nullptr) return 1;
-    const char* x = std::strchr(text, 'x');
-    if (x == nullptr || x - text > 9) return 1;
-    char across[10] = {};
-    std::memcpy(across, text, static_cast<size_t>(x - text));
-    long w = 0, h = 0;
-    if (ParseWhole(across, kLargestWindow, &w) != 0 || ParseWhole(x + 1, kLargestWindow, &h) != 0) return 1;
-    if (w < 1 || h < 1) return 1;
-    *width = static_cast<int32_t>(w);
-    *height = static_cast<int32_t>(h);
-    return 0;
-}
-
-int ParseScaling(const char* text, Scaling* scaling) {
-    if (text == nullptr) return 1;
-    if (std::strcmp(text, "sharp") == 0) *scaling = Scaling::kSharp;
-    else if (std::strcmp(text, "smooth") == 0) *scaling = Scaling::kSmooth;
-    else if (std::strcmp(text, "integer") == 0) *scaling = Scaling::kInteger;
-    else return 1;
-    return 0;
+    return text;
 }
 
 }  // namespace
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
     CommandLine line = {CommandAction::kRunShow, 0, kDefaultDisplayOptions, 0, DefaultCaptureOptions()};
-    bool fullscreenGiven = false;
-    bool modeSwitch = false;
-    bool timingGiven = false;
-    const char* timingOption = nullptr;
-    SeenOptions seen = {};
+    GivenOptions given = {};
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        // Flags first: their long name stands for both spellings.
-        const char* flag = nullptr;
-        if (std::strcmp(arg, "--windowed") == 0 || std::strcmp(arg, "-w") == 0) flag = "--windowed";
-        else if (std::strcmp(arg, "--fullscreen") == 0 || std::strcmp(arg, "-f") == 0) flag = "--fullscreen";
-        else if (std::strcmp(arg, "--mode-switch") == 0) flag = "--mode-switch";
-        else if (std::strcmp(arg, "--no-vsync") == 0) flag = "--no-vsync";
-        else if (std::strcmp(arg, "--mute") == 0) flag = "--mute";
-        else if (std::strcmp(arg, "--overwrite") == 0) flag = "--overwrite";
-        if (flag != nullptr) {
-            if (SeenBefore(&seen, flag)) return UsageError("%s is given twice (each option may be given once)", arg);
-            const std::string_view given = flag;
-            if (given == "--windowed") line.windowed = 1;
-            else if (given == "--fullscreen") fullscreenGiven = true;
-            else if (given == "--mode-switch") modeSwitch = true;
-            else if (given == "--no-vsync") line.display.vsync = 0;
-            else if (given == "--mute") line.mute = 1;
-            else {
-                line.capture.overwrite = 1;
-                timingGiven = true;
-                timingOption = "--overwrite";
-            }
-            continue;
-        }
-        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-            line.action = CommandAction::kHelp;
-            return line;
-        }
-        if (std::strcmp(arg, "--version") == 0) {
-            line.action = CommandAction::kVersion;
-            return line;
-        }
-        const char* option = nullptr;
+        const CommandOption* option = nullptr;
         const char* value = nullptr;
-        for (const ValueOption& candidate : kValueOptions) {
-            const ValueOutcome outcome = OptionValue(candidate.name, argc, argv, &i, &value);
+        for (const CommandOption& row : CommandOptionTable()) {
+            if (row.valueText == nullptr) {
+                if (!SpelledBy(row, arg)) continue;
+                option = &row;
+                break;
+            }
+            const ValueOutcome outcome = OptionValue(row.name, argc, argv, &i, &value);
             if (outcome == ValueOutcome::kNotThisOption) continue;
             if (outcome == ValueOutcome::kMissing) {
-                return UsageError("%s is missing its value (%s)", candidate.name, candidate.what);
+                return UsageError("%s is missing its value (%s)", row.name, row.valueWhat);
             }
             if (outcome == ValueOutcome::kLooksLikeOption) {
                 return UsageError("%s is missing its value (%s): '%s' looks like an option; to mean it as the value "
                                   "write %s=%s",
-                                  candidate.name, candidate.what, value, candidate.name, value);
+                                  row.name, row.valueWhat, value, row.name, value);
             }
-            if (SeenBefore(&seen, candidate.name)) {
-                return UsageError("%s is given twice (each option may be given once)", candidate.name);
-            }
-            option = candidate.name;
+            option = &row;
             break;
         }
         if (option == nullptr) return UsageError("unknown option '%s'", arg);
-        const std::string_view name = option;
-        if (name == "--window-size") {
-            if (ParseWindowSize(value, &line.display.windowWidth, &line.display.windowHeight) != 0) {
-                return UsageError("--window-size: '%s' is not a size (WxH, 1 to 16384 each: 1280x960)", value);
-            }
-        } else if (name == "--display") {
-            long index = 0;
-            if (ParseWhole(value, kLargestDisplayIndex, &index) != 0) {
-                return UsageError("--display: '%s' is not a display number (0 is the first, up to 63)", value);
-            }
-            line.display.displayIndex = static_cast<int32_t>(index);
-        } else if (name == "--scaling") {
-            if (ParseScaling(value, &line.display.scaling) != 0) {
-                return UsageError("--scaling: '%s' is not sharp, smooth or integer", value);
-            }
-        } else if (name == "--capture") {
-            if (value[0] == '\0') return UsageError("--capture needs a directory");
-            line.capture.directory = value;
-        } else if (name == "--video") {
-            if (value[0] == '\0') return UsageError("--video needs a file name");
-            line.capture.container = OutputKindForPath(value);
-            if (line.capture.container == nullptr) {
-                return UsageError("--video: '%s' must end in %s", value, OutputKindChoices().c_str());
-            }
-            line.capture.videoPath = value;
-        } else if (name == "--fps") {
-            if (ParseFrameRate(value, &line.capture.rate) != 0) {
-                return UsageError("--fps: '%s' is not a frame rate (N or N/D, up to 1000 fps: 60, 25, 30000/1001)",
-                                  value);
-            }
-            timingGiven = true;
-            timingOption = "--fps";
-        } else if (name == "--seconds") {
-            if (ParseCaptureLength(value, &line.capture.length) != 0) {
-                return UsageError("--seconds: '%s' is not a length (seconds above 0, up to 21600: 10, 2.5)", value);
-            }
-            line.capture.lengthGiven = 1;
-            timingGiven = true;
-            timingOption = "--seconds";
-        } else if (name == "--fade") {
-            if (ParseFadeLength(value, &line.capture.fade) != 0) {
-                return UsageError("--fade: '%s' is not a length (seconds, 0 to 21600: 2, 0.5)", value);
-            }
-            timingGiven = true;
-            timingOption = "--fade";
-        } else if (name == "--size") {
-            if (ParseCaptureSize(value, &line.capture.width, &line.capture.height) != 0) {
-                return UsageError("--size: '%s' is not a frame size (WxH, e.g. 1920x1080 or 1440x1080)", value);
-            }
-            timingGiven = true;
-            timingOption = "--size";
-        } else if (name == "--jobs") {
-            long jobs = 0;
-            if (ParseWhole(value, kMaxCaptureJobs, &jobs) != 0 || jobs < 1) {
-                return UsageError("--jobs: '%s' is not a number of drawing processes (1 to %d; 1 draws in this one)",
-                                  value, kMaxCaptureJobs);
-            }
-            line.capture.jobs = static_cast<int>(jobs);
-            timingGiven = true;
-            timingOption = "--jobs";
-        } else if (name == "--start-tick") {
-            if (ParseTick(value, &line.capture.startTick) != 0) {
-                return UsageError("--start-tick: '%s' is not a tick count (0 to 4294967295 ms)", value);
-            }
-            timingGiven = true;
-            timingOption = "--start-tick";
+        if (option->action != CommandAction::kRunShow) {
+            line.action = option->action;
+            return line;
+        }
+        if (Given(given, option->name)) {
+            // A flag is named as it was typed the second time, a value option by its name.
+            return UsageError("%s is given twice (each option may be given once)",
+                              option->valueText != nullptr ? option->name : arg);
+        }
+        if (given.count < 32) given.rows[given.count++] = option;
+        std::string why;
+        if (option->read(value, &line, &why) != 0) {
+            if (why.empty()) why = std::string(option->name) + ": '" + value + "' " + option->refusal;
+            return UsageError("%s", why.c_str());
         }
     }
-    if (line.windowed && (fullscreenGiven || modeSwitch)) {
-        return UsageError("--windowed cannot be combined with %s", modeSwitch ? "--mode-switch" : "--fullscreen");
+    // --mode-switch -f is the mode switch, but a window is neither.
+    if (Given(given, "--windowed") && (Given(given, "--mode-switch") || Given(given, "--fullscreen"))) {
+        return UsageError("--windowed cannot be combined with %s",
+                          Given(given, "--mode-switch") ? "--mode-switch" : "--fullscreen");
     }
-    if (line.windowed) line.display.kind = WindowKind::kWindowed;
-    if (modeSwitch) line.display.kind = WindowKind::kModeSwitch;
-    if (line.capture.directory != nullptr || line.capture.videoPath != nullptr) {
+    unsigned run = 0;
+    const char* startedBy = nullptr;
+    for (int k = 0; k < given.count; ++k) {
+        if (given.rows[k]->starts == 0) continue;
+        run |= given.rows[k]->starts;
+        if (startedBy == nullptr) startedBy = given.rows[k]->name;
+    }
+    if (run == 0) run = kShowRun;
+    // The last option given that does not belong to this run is named.
+    for (int k = given.count - 1; k >= 0; --k) {
+        const CommandOption& option = *given.rows[k];
+        if ((option.runs & run) != 0) continue;
+        if (run != kShowRun && (option.runs & kShowRun) != 0) {
+            return UsageError("%s cannot be combined with %s: a capture draws offline, with no window and no sound",
+                              option.name, startedBy);
+        }
+        return UsageError("%s needs %s", option.name, RunsAskedBy(option.runs).c_str());
+    }
+    if (run != kShowRun) {
         const std::string problem = CaptureOptionsProblem(line.capture);
         if (!problem.empty()) return UsageError("%s", problem.c_str());
         line.action = CommandAction::kCapture;
-    } else if (timingGiven) {
-        return UsageError("%s needs --capture DIR or --video FILE", timingOption);
     }
     return line;
 }
 
+namespace {
+
+// The synopsis keeps within this many columns, the option lines within 80.
+constexpr size_t kSynopsisWidth = 88;
+constexpr size_t kHelpColumn = 19;  // where an option's help starts
+
+// One way of running the program, its words wrapped under the first.
+void AddSynopsis(std::string* text, const char* lead, const std::vector<std::string>& words) {
+    std::string current = lead;
+    const size_t indent = current.size();
+    for (const std::string& word : words) {
+        if (current.size() > indent && current.size() + 1 + word.size() > kSynopsisWidth) {
+            *text += current + "\n";
+            current = std::string(indent, ' ') + word;
+            continue;
+        }
+        if (current.size() > indent) current += ' ';
+        current += word;
+    }
+    *text += current + "\n";
+}
+
+// The show's options, or those of a capture started by `start`, each in brackets;
+// the alternatives of one choice together.
+std::vector<std::string> RunWords(unsigned run, const CommandOption* start) {
+    std::vector<std::string> words;
+    if (start != nullptr) words.push_back(Spelling(*start));
+    std::vector<int> choices;
+    for (const CommandOption& option : CommandOptionTable()) {
+        if ((option.runs & run) == 0 || &option == start || option.action != CommandAction::kRunShow) continue;
+        if (option.choice == 0) {
+            words.push_back("[" + Spelling(option) + "]");
+            continue;
+        }
+        if (std::find(choices.begin(), choices.end(), option.choice) != choices.end()) continue;
+        choices.push_back(option.choice);
+        std::string group;
+        for (const CommandOption& other : CommandOptionTable()) {
+            if (other.choice != option.choice || (other.runs & run) == 0) continue;
+            group += (group.empty() ? "[" : " | ") + Spelling(other);
+        }
+        words.push_back(group + "]");
+    }
+    return words;
+}
+
+std::string Synopsis() {
+    std::string text;
+    AddSynopsis(&text, "Usage: quenmar-intro ", RunWords(kShowRun, nullptr));
+    for (const CommandOption& option : CommandOptionTable()) {
+        if (option.starts != 0) AddSynopsis(&text, "       quenmar-intro ", RunWords(option.starts, &option));
+    }
+    std::vector<std::string> actions;
+    for (const CommandOption& option : CommandOptionTable()) {
+        if (option.action == CommandAction::kRunShow) continue;
+        if (!actions.empty()) actions.push_back("|");
+        if (option.shortName != nullptr) {
+            actions.push_back(option.shortName);
+            actions.push_back("|");
+        }
+        actions.push_back(option.name);
+    }
+    AddSynopsis(&text, "       quenmar-intro ", actions);
+    return text;
+}
+
+std::string OptionLines() {
+    std::string text;
+    for (const CommandOption& option : CommandOptionTable()) {
+        std::string label = "  ";
+        if (option.shortName != nullptr) label += std::string(option.shortName) + ", ";
+        label += Spelling(option);
+        label += label.size() < kHelpColumn ? std::string(kHelpColumn - label.size(), ' ') : "  ";
+        text += label + option.help[0] + "\n";
+        if (option.help[1] != nullptr) text += std::string(kHelpColumn, ' ') + option.help[1] + "\n";
+    }
+    return text;
+}
+
+}  // namespace
+
 void PrintUsage(std::FILE* out) {
-    std::fprintf(out,
-                 "Usage: quenmar-intro [--fullscreen | --windowed | --mode-switch] [--window-size WxH]\n"
-                 "                     [--scaling sharp|smooth|integer] [--display N] [--no-vsync] [--mute]\n"
-                 "       quenmar-intro --capture DIR [--video FILE] [--fps N[/D]] [--seconds S]\n"
-                 "                     [--size WxH] [--fade S] [--overwrite] [--jobs N]\n"
-                 "       quenmar-intro --video FILE [--fps N[/D]] [--seconds S] [--size WxH] [--fade S]\n"
-                 "                     [--jobs N]\n"
-                 "       quenmar-intro -h | --help | --version\n"
-                 "\n"
-                 "The intro of the Quenmar #1 disk magazine.\n"
-                 "\n"
-                 "  -f, --fullscreen fullscreen on the desktop as it is, the picture scaled to fit\n"
-                 "                   (the default)\n"
-                 "  -w, --windowed   play in a resizable window (640x480 unless --window-size)\n"
-                 "  --window-size WxH  the window's size, e.g. 1280x960\n"
-                 "  --mode-switch    the original fullscreen: switch the display to 640x480\n"
-                 "  --scaling MODE   sharp (default: crisp pixels, then smoothed to fit),\n"
-                 "                   smooth (filtered), integer (whole factors only, black around)\n"
-                 "  --display N      the monitor to play on, 0 is the first\n"
-                 "  --no-vsync       draw as fast as possible instead of once per refresh\n"
-                 "  --mute           open no audio device\n"
-                 "  --capture DIR    draw the show offline, without showing it, into\n"
-                 "                   DIR/frame-000000.png ... and DIR/audio.wav\n"
-                 "  --video FILE     encode it with ffmpeg: .mp4 (H.264 + AAC) or .mkv (lossless)\n"
-                 "  --fps N[/D]      frames per second of a capture (default 60; e.g. 30000/1001)\n"
-                 "  --seconds S      length of a capture (default: the credits, the transition\n"
-                 "                   and one full trip round the shapes, 160 s at 60 fps)\n"
-                 "  --size WxH       the captured frames' size (default 640x480): the picture\n"
-                 "                   scaled sharp, 4:3 kept, black around; e.g. 1920x1080\n"
-                 "  --fade S         fade picture and music out over the last S seconds\n"
-                 "                   (default 0; 2 suits video sites)\n"
-                 "  --overwrite      replace the frames and WAV of an earlier capture in DIR\n"
-                 "  --start-tick MS  the tick count a capture starts at (default 0)\n"
-                 "  --jobs N         drawing processes of a capture, 1 to 64 (default: one for\n"
-                 "                   every two usable cores, at most 6; 1 draws in this process)\n"
-                 "  -h, --help       show this help and exit\n"
-                 "  --version        show the version and exit\n"
-                 "\n"
-                 "Each option may be given once. A value that starts with '-' is taken for an\n"
-                 "option: attach it with '=' to mean it (--capture=-frames).\n"
-                 "\n"
-                 "Keys: Esc or F12 ends the show, Alt+Enter switches between fullscreen and a\n"
-                 "window. Ctrl-C stops a capture, keeping what is done.\n");
+    const std::string text = Synopsis() +
+                             "\n"
+                             "The intro of the Quenmar #1 disk magazine.\n"
+                             "\n" +
+                             OptionLines() +
+                             "\n"
+                             "Each option may be given once. A value that starts with '-' is taken for an\n"
+                             "option: attach it with '=' to mean it (--capture=-frames).\n"
+                             "\n"
+                             "Keys: Esc or F12 ends the show, Alt+Enter switches between fullscreen and a\n"
+                             "window. Ctrl-C stops a capture, keeping what is done.\n";
+    std::fputs(text.c_str(), out);
 }
 
 void PrintVersion(std::FILE* out) { std::fprintf(out, "quenmar-intro %s\n", QUENMAR_VERSION); }

@@ -1,5 +1,6 @@
 // The command line. With no arguments the program does exactly what the
 // compiled-in settings say; --capture and --video draw the show offline instead.
+// The options are the rows of command_options.h.
 #pragma once
 
 #include <cstdio>

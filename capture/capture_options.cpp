@@ -1,24 +1,19 @@
 #include "capture/capture_options.h"
 
-#include <charconv>
 #include <cstring>
+#include <string_view>
 
 #include "base/display_settings.h"
-#include "capture/video/output_kinds.h"
+#include "base/number_parsers.h"
 #include "capture/files/wav_writer.h"
+#include "capture/video/output_kinds.h"
 #include "timeline/first_trip.h"
 
 namespace {
 
-// Whole number of at most 18 digits with no sign or spaces, the whole of
-// [begin, end); 0 on success.
-int ParseWhole(const char* begin, const char* end, uint64_t* value) {
-    if (begin == end || end - begin > 18) return 1;
-    uint64_t result = 0;
-    const std::from_chars_result read = std::from_chars(begin, end, result);
-    if (read.ec != std::errc() || read.ptr != end) return 1;
-    *value = result;
-    return 0;
+// [begin, end) of a longer text.
+std::string_view Span(const char* begin, const char* end) {
+    return {begin, static_cast<size_t>(end - begin)};
 }
 
 }  // namespace
@@ -40,11 +35,12 @@ int ParseFrameRate(const char* text, FrameRate* rate) {
     uint64_t numerator = 0;
     uint64_t denominator = 1;
     if (slash == nullptr) {
-        if (ParseWhole(text, end, &numerator) != 0) return 1;
+        if (ParseWholeNumber(Span(text, end), kMaxRateTerm, &numerator) != 0) return 1;
     } else {
-        if (ParseWhole(text, slash, &numerator) != 0 || ParseWhole(slash + 1, end, &denominator) != 0) return 1;
+        if (ParseWholeNumber(Span(text, slash), kMaxRateTerm, &numerator) != 0) return 1;
+        if (ParseWholeNumber(Span(slash + 1, end), kMaxRateTerm, &denominator) != 0) return 1;
     }
-    if (numerator == 0 || denominator == 0 || numerator > kMaxRateTerm || denominator > kMaxRateTerm) return 1;
+    if (numerator == 0 || denominator == 0) return 1;
     if (numerator > kMaxFramesPerSecond * denominator) return 1;
     *rate = {numerator, denominator};
     return 0;
@@ -57,59 +53,26 @@ int ParseCaptureLength(const char* text, CaptureLength* length) {
     uint64_t whole = 0;
     uint64_t fraction = 0;
     uint64_t scale = 1;
+    uint64_t largestFraction = 0;  // kMaxSecondsDecimals nines
+    for (int d = 0; d < kMaxSecondsDecimals; ++d) largestFraction = largestFraction * 10 + 9;
     if (point == nullptr) {
-        if (ParseWhole(text, end, &whole) != 0) return 1;
+        if (ParseWholeNumber(Span(text, end), kMaxCaptureSeconds, &whole) != 0) return 1;
     } else {
         const bool noWhole = point == text;
         const bool noFraction = point + 1 == end;
         if (noWhole && noFraction) return 1;
-        if (!noWhole && ParseWhole(text, point, &whole) != 0) return 1;
-        if (end - (point + 1) > kMaxSecondsDecimals) return 1;
-        if (!noFraction && ParseWhole(point + 1, end, &fraction) != 0) return 1;
+        if (!noWhole && ParseWholeNumber(Span(text, point), kMaxCaptureSeconds, &whole) != 0) return 1;
+        if (!noFraction && ParseWholeNumber(Span(point + 1, end), largestFraction, &fraction) != 0) return 1;
         for (const char* p = point + 1; p != end; ++p) scale *= 10;
     }
-    if (whole > kMaxCaptureSeconds) return 1;
     const uint64_t value = whole * scale + fraction;
     if (value == 0 || value > kMaxCaptureSeconds * scale) return 1;
     *length = {value, scale};
     return 0;
 }
 
-int ParseTick(const char* text, uint32_t* tick) {
-    if (text == nullptr || text[0] == '\0' || std::strlen(text) > 10) return 1;
-    unsigned long long value = 0;
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (*p < '0' || *p > '9') return 1;
-        value = value * 10 + static_cast<unsigned long long>(*p - '0');
-    }
-    if (value > 0xFFFFFFFFull) return 1;
-    *tick = static_cast<uint32_t>(value);
-    return 0;
-}
-
 uint64_t LastCaptureFrame(const FrameRate& rate) {
     return CaptureFrameCount(rate, {kMaxCaptureSeconds, 1}) - 1;
-}
-
-int ParseCaptureFrame(const char* text, const FrameRate& rate, uint64_t* frame) {
-    if (text == nullptr || frame == nullptr) return 1;
-    uint64_t value = 0;
-    if (ParseWhole(text, text + std::strlen(text), &value) != 0 || value > LastCaptureFrame(rate)) return 1;
-    *frame = value;
-    return 0;
-}
-
-int ParseCaptureSize(const char* text, int32_t* width, int32_t* height) {
-    if (text == nullptr || width == nullptr || height == nullptr) return 1;
-    const char* end = text + std::strlen(text);
-    const char* x = std::strchr(text, 'x');
-    uint64_t across = 0;
-    uint64_t down = 0;
-    if (x == nullptr || x - text > 9 || end - (x + 1) > 9) return 1;
-    if (ParseWhole(text, x, &across) != 0 || ParseWhole(x + 1, end, &down) != 0) return 1;
-    *width = static_cast<int32_t>(across);
-    *height = static_cast<int32_t>(down);
-    return 0;
 }
 
 int ParseFadeLength(const char* text, CaptureLength* length) {

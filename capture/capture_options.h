@@ -57,20 +57,9 @@ int ParseFrameRate(const char* text, FrameRate* rate);
 // kMaxCaptureSeconds and kMaxSecondsDecimals decimals. 0 or 1 as above.
 int ParseCaptureLength(const char* text, CaptureLength* length);
 
-// A whole number of milliseconds that fits the tick counter (--start-tick):
-// digits only, 0 to 4294967295. 0 or 1 as above.
-int ParseTick(const char* text, uint32_t* tick);
-
-// The last frame of the longest capture at this rate, kMaxCaptureSeconds long.
+// The last frame of the longest capture at this rate, kMaxCaptureSeconds long:
+// the largest frame number the page draws.
 uint64_t LastCaptureFrame(const FrameRate& rate);
-
-// A frame number of the capture timeline at this rate: digits only, 0 to
-// LastCaptureFrame(rate). 0 or 1 as above.
-int ParseCaptureFrame(const char* text, const FrameRate& rate, uint64_t* frame);
-
-// "WxH" in whole numbers (digits only, up to 9 each); the bounds are
-// CaptureOptionsProblem's to check. 0 or 1 as above.
-int ParseCaptureSize(const char* text, int32_t* width, int32_t* height);
 
 // A fade length: "0" (none) or a length as ParseCaptureLength takes it.
 int ParseFadeLength(const char* text, CaptureLength* length);

@@ -1,7 +1,9 @@
 #include "web/page_options.h"
 
+#include <cstdint>
 #include <cstring>
 
+#include "base/number_parsers.h"
 #include "capture/capture_options.h"
 
 namespace {
@@ -47,16 +49,18 @@ int ReadPageOptions(int argc, const char* const* argv, PageOptions* options, std
                    " is not a frame rate (N or N/D, up to 1000 fps: 60, 25, 30000/1001)";
         return 1;
     }
-    if (given.startTick != nullptr && ParseTick(given.startTick, &options->startTick) != 0) {
+    uint64_t startTick = 0;
+    if (given.startTick != nullptr && ParseWholeNumber(given.startTick, UINT32_MAX, &startTick) != 0) {
         *refusal = std::string("?start-tick=") + given.startTick + " is not a tick count (0 to 4294967295 ms)";
         return 1;
     }
+    options->startTick = static_cast<uint32_t>(startTick);
     if (given.frame == nullptr) {
         *refusal = std::string(given.fps != nullptr ? "?fps=" : "?start-tick=") +
                    " needs ?frame=K, the frame of the capture timeline to draw";
         return 1;
     }
-    if (ParseCaptureFrame(given.frame, options->rate, &options->frame) != 0) {
+    if (ParseWholeNumber(given.frame, LastCaptureFrame(options->rate), &options->frame) != 0) {
         *refusal = std::string("?frame=") + given.frame + " is not a frame number (0 to " +
                    std::to_string(LastCaptureFrame(options->rate)) + " at " + RateText(options->rate) +
                    " fps, the longest capture: " + std::to_string(kMaxCaptureSeconds) + " s)";

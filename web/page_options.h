@@ -1,6 +1,7 @@
 // The page's parameters, ?fps=N[/D]&frame=K&start-tick=T, handed to main as
-// --fps, --frame and --start-tick: read with the capture's parsers and bounds,
-// so that the page draws only frames a capture could write.
+// --fps, --frame and --start-tick: read with the command line's parsers and
+// the capture's bounds, so that the page draws only frames a capture could
+// write.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // sound in step.
 #include <gtest/gtest.h>
 
+#include "base/number_parsers.h"
 #include "capture/capture_options.h"
 
 namespace {
@@ -70,6 +71,7 @@ struct TickCase {
     uint32_t tick;
 };
 
+// --start-tick: any count of the 32-bit tick counter.
 TEST(CaptureOptions, ParsesStartTicks) {
     const TickCase cases[] = {
         {"0", 0, 0},    {"42", 0, 42},  {"4294967295", 0, 4294967295u}, {"4294967296", 1, 0},
@@ -77,8 +79,8 @@ TEST(CaptureOptions, ParsesStartTicks) {
         {"1.5", 1, 0},  {"00000000001", 1, 0},
     };
     for (const TickCase& c : cases) {
-        uint32_t tick = 7;
-        EXPECT_EQ(ParseTick(c.text, &tick), c.result) << c.text;
+        uint64_t tick = 7;
+        EXPECT_EQ(ParseWholeNumber(c.text, UINT32_MAX, &tick), c.result) << c.text;
         EXPECT_EQ(tick, c.result == 0 ? c.tick : 7u) << c.text;
     }
 }
@@ -114,7 +116,7 @@ TEST(CaptureOptions, ParsesFramesOfTheLongestCapture) {
     };
     for (const FrameCase& c : cases) {
         uint64_t frame = 7;
-        EXPECT_EQ(ParseCaptureFrame(c.text, c.rate, &frame), c.result) << c.text;
+        EXPECT_EQ(ParseWholeNumber(c.text, LastCaptureFrame(c.rate), &frame), c.result) << c.text;
         EXPECT_EQ(frame, c.result == 0 ? c.frame : 7u) << c.text;
     }
     EXPECT_EQ(LastCaptureFrame({60, 1}), 1295999u);
