@@ -72,6 +72,7 @@ fi
 # 2. Offline capture of the whole show at 60 fps, as a multiple of real time,
 #    with the processor time (program and ffmpeg) and the load average beside
 #    it: on a shared machine the wall time says as much about the others.
+#    Beside each, the same with --jobs 1 (drawn in the capture's own process).
 #    Then each output on 2, 4, 8 and all cores (taskset) over the first 40 s:
 #    the first cores of those this script may run on (run it under taskset to
 #    keep cores for others), so "2 cores" under `taskset -c 2-14` is 2,3.
@@ -117,6 +118,12 @@ if [ -z "${BENCH_SKIP_CAPTURE:-}" ] && [[ "$usage" == *--capture* ]]; then
     x=$(calc %.2f "$show / $wall")
     row "2. capture ${label[$kind]}: show time / wall time" "${x}x" ">= 10x" \
       "$(met "$x >= 10") ($(calc '%.1f s show in %.1f s' "$show, $wall"), $cpu CPU s, load $load)"
+    # The same without drawing processes: what the workers buy on this machine.
+    echo "capture to ${label[$kind]}, --jobs 1..." >&2
+    capture_output "$kind" all --jobs 1
+    x=$(calc %.2f "$show / $wall")
+    row "   ${label[$kind]}, --jobs 1: show time / wall time" "${x}x" "-" \
+      "- ($(calc '%.1f s show in %.1f s' "$show, $wall"), $cpu CPU s, load $load)"
   done
   cores_list=(2 4 8)
   for kind in png mkv mp4; do
