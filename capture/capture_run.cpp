@@ -15,7 +15,6 @@
 #include "capture/files/folder_files.h"
 #include "capture/draw/frame_pipeline.h"
 #include "capture/progress.h"
-#include "capture/running_join.h"
 #include "capture/draw/segment_drawer.h"
 #include "capture/video/ffmpeg_arguments.h"
 #include "capture/files/output_file.h"
@@ -43,7 +42,6 @@ struct CaptureJob {
     std::string wavName;  // for messages
     WavFile wav;
     VideoEncoder sound;   // the video's sound track, encoded while the pictures are drawn
-    int joinRunning;      // the segments are joined as they are written (running_join.h)
     int signalsCaught;
     std::vector<SegmentOutcome> segments;  // by segment, those begun
     uint64_t done;        // frames 0 .. done-1 are written everywhere
@@ -124,11 +122,6 @@ int MakeSound(CaptureJob* job) {
         std::fprintf(stderr, "quenmar-intro: cannot start %s: %s\n", job->ffmpeg.c_str(), std::strerror(errno));
         return 1;
     }
-    if (options.videoPath != nullptr && RunningJoinAvailable(*options.container)) {
-        const RunningJoinSettings join = {job->ffmpeg.c_str(), options.container,       SegmentFds(*job),
-                                          &job->sound,         job->out.soundTrack.fd, job->out.video.fd};
-        job->joinRunning = StartRunningJoin(join) == 0;
-    }
     return 0;
 }
 
@@ -193,9 +186,6 @@ int DrawInThisProcess(CaptureJob* job, int* picturesMissing) {
         progressState.segmentFirst = SegmentFirstFrame(s, job->frameCount);
         const SegmentOutcome outcome = DrawSegment(s, StopRequested, ShowSegmentFramesDone);
         job->segments.push_back(outcome);
-        if (outcome.failure == kPipelineOk && outcome.completed == SegmentEndFrame(s, job->frameCount)) {
-            SegmentWritten(s);
-        }
         progressState.framesBefore += outcome.completed - progressState.segmentFirst;
         if (outcome.failure != kPipelineOk) break;
     }
@@ -291,7 +281,7 @@ int DrawCapture(CaptureJob* job, const std::vector<std::string>* workerArgs) {
         const WorkerDispatch dispatch = {*workerArgs,     workers,          share > 2 ? share - 2 : 0,
                                          share,           job->frameCount,  SegmentFds(*job), job->out.frameFolderFd,
                                          kFramePipelineBudget / static_cast<size_t>(workers),
-                                         SegmentWritten,  MakeSoundMeanwhile};
+                                         MakeSoundMeanwhile};
         soundJob = job;
         soundExitCode = 0;
         failed = DrawWithWorkers(dispatch, ShowFramesDone, &job->segments, &picturesMissing);
@@ -385,14 +375,6 @@ int FinishCapture(CaptureJob* job, int exitCode) {
     const CaptureOptions& options = *job->options;
     bool videoWritten = false;
     int soundEncoded = 0;
-    int joinedBeside = 0;
-    if (job->joinRunning) {
-        if (exitCode == 0 && job->done == job->frameCount) {
-            joinedBeside = FinishRunningJoin(&soundEncoded) == 0;
-        } else {
-            AbandonRunningJoin();
-        }
-    }
     if (job->sound.child != 0) {
         if (exitCode == 0 && job->done == job->frameCount) {
             soundEncoded = FinishVideoEncoder(&job->sound) == 0;
@@ -408,8 +390,8 @@ int FinishCapture(CaptureJob* job, int exitCode) {
         failed |= FlushWav(&job->wav);
         if (failed != 0 && exitCode == 0) exitCode = CantCreate(job->wavName, errno);
         if (exitCode == 0 && options.videoPath != nullptr && job->done > 0) {
-            // After a stop, or a join beside the drawing that failed: the frames done, joined now.
-            if (!joinedBeside) exitCode = JoinVideo(job, soundEncoded);
+            // The frames done, joined now: all of them, or those before a stop.
+            exitCode = JoinVideo(job, soundEncoded);
             videoWritten = exitCode == 0;
         }
         failed = FinishWav(&job->wav);

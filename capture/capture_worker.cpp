@@ -314,10 +314,6 @@ int DrawWithWorkers(const WorkerDispatch& dispatch, void (*progress)(uint64_t fr
                     }
                     outcome.failure = report.failure;
                     outcome.png = {report.failedFrame, report.error};
-                    if (report.failure == kPipelineOk && dispatch.segmentWritten != nullptr &&
-                        report.completed == SegmentEndFrame(report.segment, dispatch.frameCount)) {
-                        dispatch.segmentWritten(report.segment);
-                    }
                     --inHand[i];
                     if (report.failure != kPipelineOk) stopAll();
                     orderNext(i);

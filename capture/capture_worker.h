@@ -28,7 +28,6 @@ struct WorkerDispatch {
     std::vector<int> segmentFds;  // inherited by every worker
     int frameFolderFd;            // the frame folder, held open and inherited by every worker; -1: none
     size_t pipelineBudget;        // each one's frame pipeline's
-    void (*segmentWritten)(uint64_t segment);  // hears of each segment written in full; may be null
     // Runs once every worker is started with its first segment ordered, so
     // that their start and that work share the time; nonzero stops them.
     // May be null.

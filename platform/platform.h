@@ -194,10 +194,6 @@ struct ChildStart {
 // among them: ENOENT for a missing program).
 int StartTiedChild(const ChildStart& start, ChildHandle* child);
 
-// Blocks until the child has ended, without reaping it: until WaitForChild its id stays ours, so another thread may
-// still KillChild it safely.
-void AwaitChildEnd(ChildHandle child);
-
 // Waits for the child and frees it: its exit code, or -1 when a signal ended it or it cannot be waited for.
 int WaitForChild(ChildHandle child);
 
@@ -207,10 +203,6 @@ void KillChild(ChildHandle child);
 // A pipe: ends[0] to read, ends[1] to write. `bytes` asks for a buffer that size (0: the system's own; a smaller one
 // still works).
 int MakePipe(int ends[2], size_t bytes);
-
-// The whole of the file `fileFd` (from its start) into the pipe: the kernel moves the pages where it can, through no
-// buffer of ours. 0, or 1 when the reader is gone or the file cannot be read.
-int PourFileIntoPipe(int fileFd, int pipeFd);
 
 // The number a child knows an inherited descriptor by (POSIX the same descriptor, Windows its handle's value).
 intptr_t InheritedNumber(int fd);
@@ -329,7 +321,5 @@ int RandomBytes(unsigned char* bytes, size_t count);
 std::string DescriptorPath(int fd);
 // 1 when other processes can reach our open files through DescriptorPath (Linux: /proc is mounted), else 0.
 int DescriptorPathsAvailable();
-// 1 when a child can read a pipe of ours through DescriptorPath (not Windows: a pipe has no name there).
-int ChildrenReadOurPipes();
 // 1 when what a child opens through DescriptorPath must keep a name until the child has opened it (Windows).
 int DescriptorPathsNeedNames();

@@ -41,8 +41,7 @@ std::vector<std::string> Ffv1Codec(int32_t) {
 // Each segment is an encoding of its own, so its first frame is a key frame
 // and no frame refers across a join. H.264 goes into .mp4, whose edit list
 // hides the encoder's reordering delay from the join and says where the AAC
-// sound's priming ends; an .mp4 segment has its index at the end, so it cannot
-// be read from a pipe. Matroska keeps FFV1's frames on the millisecond times
+// sound's priming ends. Matroska keeps FFV1's frames on the millisecond times
 // the finished .mkv has, FLAC on its own keeps the exact count of samples,
 // and the bit-exact flags keep the container's identifiers and the encoders'
 // version strings out of the file, so that two .mkv captures with the same
@@ -52,12 +51,12 @@ const OutputKind kOutputKinds[] = {
      VideoLayout::kYuv420, "yuv420p", H264Codec, {"-f", "mp4"},
      {"-c:a", "aac", "-b:a", "192k"}, {"-f", "mp4"},
      {"-movflags", "+faststart", "-f", "mp4"},
-     "which H.264 in .mp4 (yuv420p) cannot take: give even sides, or a .mkv", 0, 0},
+     "which H.264 in .mp4 (yuv420p) cannot take: give even sides, or a .mkv", 0},
     {".mkv", "lossless FFV1 + FLAC",
      VideoLayout::kBgr0, "bgr0", Ffv1Codec, {"-fflags", "+bitexact", "-flags:v", "+bitexact", "-f", "matroska"},
      {"-c:a", "flac", "-flags:a", "+bitexact"}, {"-fflags", "+bitexact", "-f", "flac"},
      {"-fflags", "+bitexact", "-flags:v", "+bitexact", "-flags:a", "+bitexact", "-f", "matroska"},
-     nullptr, 1, 1},
+     nullptr, 1},
 };
 
 }  // namespace

@@ -35,7 +35,6 @@ struct OutputKind {
     FfmpegWords soundTrackFormat;
     FfmpegWords videoFormat;     // the finished file's: the segments joined with the sound
     const char* oddSideRefusal;  // null: any frame size; else why an odd width or height cannot be taken
-    int joinsWhileDrawing;       // 1: a segment can be read from a pipe, so running_join.h may join it
     int inProcessEncoder;        // 1: in_process_ffv1.h can encode its segments in the capture's processes
 };
 

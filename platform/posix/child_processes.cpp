@@ -252,12 +252,6 @@ int StartTiedChild(const ChildStart& start, ChildHandle* child) {
     return error;
 }
 
-void AwaitChildEnd(ChildHandle child) {
-    siginfo_t info = {};
-    while (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
-    }
-}
-
 int WaitForChild(ChildHandle child) {
     int status = 0;
     while (waitpid(static_cast<pid_t>(child), &status, 0) < 0) {

@@ -69,6 +69,5 @@ int DescriptorPathsAvailable() {
 }
 
 // /proc/self/fd/N opens the child's own copy of a pipe as well as of a file.
-int ChildrenReadOurPipes() { return 1; }
 
 int DescriptorPathsNeedNames() { return 0; }

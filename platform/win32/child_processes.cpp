@@ -189,8 +189,6 @@ int StartTiedChild(const ChildStart& start, ChildHandle* child) {
     return 0;
 }
 
-void AwaitChildEnd(ChildHandle child) { WaitForSingleObject(reinterpret_cast<HANDLE>(child), INFINITE); }
-
 int WaitForChild(ChildHandle child) {
     const auto process = reinterpret_cast<HANDLE>(child);
     DWORD code = 0;

@@ -77,6 +77,5 @@ std::string DescriptorPath(int fd) {
 int DescriptorPathsAvailable() { return 1; }
 
 // A pipe has no name a child could open.
-int ChildrenReadOurPipes() { return 0; }
 
 int DescriptorPathsNeedNames() { return 1; }

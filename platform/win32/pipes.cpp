@@ -1,4 +1,4 @@
-// Pipes, and a file poured into one.
+// Pipes.
 #include "platform/platform.h"
 
 #include <fcntl.h>
@@ -19,17 +19,3 @@ int MakePipe(int ends[2], size_t bytes) {
     return EMFILE;
 }
 
-int PourFileIntoPipe(int fileFd, int pipeFd) {
-    const HANDLE file = HandleOf(fileFd);
-    std::vector<char> buffer(1 << 16);
-    for (ULONGLONG offset = 0;;) {
-        OVERLAPPED at = {};
-        at.Offset = static_cast<DWORD>(offset);
-        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-        DWORD got = 0;
-        if (!ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, &at)) return GetLastError() == ERROR_HANDLE_EOF ? 0 : 1;
-        if (got == 0) return 0;
-        if (WriteRecord(pipeFd, buffer.data(), got) != 0) return 1;
-        offset += got;
-    }
-}

@@ -8,7 +8,6 @@
 
 #include "capture/video/ffmpeg_arguments.h"
 #include "capture/video/output_kinds.h"
-#include "capture/running_join.h"
 
 namespace {
 
@@ -29,7 +28,6 @@ struct KindCase {
     Words soundCodec;
     Words soundTrack;   // the track encoded on its own
     Words videoFormat;  // the joined file's
-    int joinsWhileDrawing;
     int inProcessEncoder;
 };
 
@@ -52,10 +50,10 @@ const Words kMatroskaSegment = {"-fflags", "+bitexact", "-flags:v", "+bitexact",
 const KindCase kKinds[] = {
     {".mp4", Segment("yuv420p", "640x480", H264("smpte170m"), {"-f", "mp4"}),
      Segment("yuv420p", "1440x1080", H264("bt709"), {"-f", "mp4"}), {"-c:a", "aac", "-b:a", "192k"}, {"-f", "mp4"},
-     {"-movflags", "+faststart", "-f", "mp4"}, 0, 0},
+     {"-movflags", "+faststart", "-f", "mp4"}, 0},
     {".mkv", Segment("bgr0", "640x480", kFfv1, kMatroskaSegment), Segment("bgr0", "1440x1080", kFfv1, kMatroskaSegment),
      {"-c:a", "flac", "-flags:a", "+bitexact"}, {"-fflags", "+bitexact", "-f", "flac"},
-     {"-fflags", "+bitexact", "-flags:v", "+bitexact", "-flags:a", "+bitexact", "-f", "matroska"}, 1, 1},
+     {"-fflags", "+bitexact", "-flags:v", "+bitexact", "-flags:a", "+bitexact", "-f", "matroska"}, 1},
 };
 
 TEST(CaptureOutputKinds, EachRowTellsFfmpegItsArguments) {
@@ -82,13 +80,7 @@ TEST(CaptureOutputKinds, EachRowTellsFfmpegItsArguments) {
         EXPECT_EQ(JoinArguments("ffmpeg", *kind, 3, 4, 1, 9),
                   Joined({joinHead, {"-c:a", "copy"}, c.videoFormat, {SegmentUrl(9)}}));
 
-        EXPECT_EQ(kind->joinsWhileDrawing, c.joinsWhileDrawing);
         EXPECT_EQ(kind->inProcessEncoder, c.inProcessEncoder);
-#ifdef _WIN32
-        EXPECT_EQ(RunningJoinAvailable(*kind), 0) << "ffmpeg there reads no pipe of ours";
-#else
-        EXPECT_EQ(RunningJoinAvailable(*kind), c.joinsWhileDrawing);
-#endif
     }
 }
 
