@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/child_process.h"
-#include "window/support/xvfb_session.h"
+#include "harness/child_process.h"
+#include "harness/xvfb_session.h"
 
 namespace {
 

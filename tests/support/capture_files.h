@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/child_process.h"
+#include "harness/child_process.h"
 
 struct ProgramRun {
     int exitCode;   // -1 when it did not exit normally

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/child_process.h"
-#include "window/support/xvfb_session.h"
+#include "harness/child_process.h"
+#include "harness/xvfb_session.h"
 
 inline constexpr const char* kIntroTitle = "Quenmar#1 intro";
 inline constexpr const char* kCaptureTitle = "Quenmar#1 intro capture";

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "support/child_process.h"
-#include "window/support/xvfb_session.h"
+#include "harness/child_process.h"
+#include "harness/xvfb_session.h"
 
 class WestonSession {
 public:

@@ -1,6 +1,6 @@
 #include <X11/Xlib.h>
 // Xlib first: the session header names its types without its macros.
-#include "window/support/xvfb_session.h"
+#include "harness/xvfb_session.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "support/child_process.h"
+#include "harness/child_process.h"
 
 namespace {
 

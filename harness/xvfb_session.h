@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/child_process.h"
+#include "harness/child_process.h"
 
 // Xlib's own headers stay out of the tests: their macros (None, Status, ...)
 // clash with GoogleTest's names.

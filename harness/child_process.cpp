@@ -1,4 +1,4 @@
-#include "support/child_process.h"
+#include "harness/child_process.h"
 
 #ifdef _WIN32
 #include <process.h>

@@ -16,7 +16,7 @@
 #include <sstream>
 #include <thread>
 
-#include "support/child_process.h"
+#include "harness/child_process.h"
 
 extern char** environ;
 
