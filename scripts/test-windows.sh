@@ -203,7 +203,7 @@ PYSTOP
   # The same capture (200 frames, up to the particle scene) from both builds.
   # Both draw with Mesa, but the C libraries' sin/cos/pow differ in the last
   # bits, so a pixel may differ a little: at most QUENMAR_MAX_PIXEL_DIFF per
-  # channel (default 8; measured 2026-12: see the README). The sound is mixed
+  # channel (default 8; measured 2026-12: see docs/windows.md). The sound is mixed
   # by the same libopenmpt in integer and float steps of its own: each sample
   # equal or 1 apart.
   linux_exe="${QUENMAR_LINUX_EXE:-$root/build/quenmar-intro}"

@@ -29,7 +29,7 @@ test_packages=(
   procps util-linux  # ps, taskset and unshare
 )
 
-say() { printf '%s: %s\n' "${script_name:-$(basename "$0" .sh)}" "$*" >&2; }
+say() { printf "%s: %s\n" "${0##*/}" "$*" >&2; }
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
