@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "capture/output_kinds.h"
+
 namespace {
 
 // Control characters (a newline, an escape sequence) in an argument must not
@@ -223,9 +225,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             line.capture.directory = value;
         } else if (name == "--video") {
             if (value[0] == '\0') return UsageError("--video needs a file name");
-            line.capture.container = ContainerForPath(value);
-            if (line.capture.container == VideoContainer::kNone) {
-                return UsageError("--video: '%s' must end in .mp4 (H.264 + AAC) or .mkv (lossless FFV1 + FLAC)", value);
+            line.capture.container = OutputKindForPath(value);
+            if (line.capture.container == nullptr) {
+                return UsageError("--video: '%s' must end in %s", value, OutputKindChoices().c_str());
             }
             line.capture.videoPath = value;
         } else if (name == "--fps") {

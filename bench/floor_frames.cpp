@@ -135,14 +135,14 @@ void DrawParticlesFloor() {
     glPushMatrix();
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -15.0f);
-    glRotatef(ParticleXAngle(), 1.0f, 0.0f, 0.0f);
-    glRotatef(ParticleYAngle(), 0.0f, 1.0f, 0.0f);
+    glRotatef(ParticleSceneView().xAngle, 1.0f, 0.0f, 0.0f);
+    glRotatef(ParticleSceneView().yAngle, 0.0f, 1.0f, 0.0f);
     // The logo and the background are one draw each already.
     DrawBitmap(&assets.sceneLogo, 380, 170, 256, 128);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    DrawScreenQuad(assets.backgroundTexture, -ParticlePulse(), -ParticlePulse());
+    DrawScreenQuad(assets.backgroundTexture, -ParticleSceneView().pulse, -ParticleSceneView().pulse);
     glColor4f(1.0f, 8.0f, 8.0f, 0.5f);
-    DrawSwarmFloor(ParticleMorph());
+    DrawSwarmFloor(&ParticleSceneView().morph);
     glPopMatrix();
 }
 

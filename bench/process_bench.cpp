@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "window/support/child_process.h"
+#include "support/child_process.h"
 #include "window/support/xvfb_session.h"
 
 namespace {
@@ -46,10 +46,10 @@ double TimeToFirstFrame(XvfbSession& x, const std::string& program, const std::s
     ChildProcess child = StartChild({program}, {x.displayVariable(), "LD_PRELOAD=" + stampLib,
                                                 "QUENMAR_BENCH_STAMP=" + stampPath, "SDL_AUDIODRIVER=dummy"});
     const int status = WaitForChild(child, 60);
-    const std::string stamp = ReadWholeFile(stampPath);
+    const std::string stamp = ReadFileBytes(stampPath);
     if (status != 0 || stamp.empty()) {
         std::fprintf(stderr, "startup: %s ended with %d before a frame: %s\n", program.c_str(), status,
-                     ReadWholeFile(child.stderrPath).c_str());
+                     ReadFileBytes(child.stderrPath).c_str());
         return -1;
     }
     return static_cast<double>(std::atoll(stamp.c_str()) - start) / 1e6;
@@ -70,7 +70,7 @@ int Startup(const std::string& intro, const std::string& bare, const std::string
     if (server == nullptr) return 1;
     XvfbSession& x = *server;
     TempDir dir;
-    const std::string stamp = dir.path() + "/stamp";
+    const std::string stamp = dir.path + "/stamp";
     // One unmeasured run each warms the file cache and the X server.
     TimeToFirstFrame(x, intro, stampLib, stamp);
     TimeToFirstFrame(x, bare, stampLib, stamp);

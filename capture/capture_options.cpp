@@ -3,10 +3,9 @@
 #include <charconv>
 #include <cstring>
 
-#include "particles/morph.h"
-#include "timeline/colour_fader.h"
-#include "timeline/credits_scene.h"
-#include "timeline/particle_scene.h"
+#include "base/display_settings.h"
+#include "capture/output_kinds.h"
+#include "timeline/first_trip.h"
 
 namespace {
 
@@ -21,28 +20,6 @@ int ParseWhole(const char* begin, const char* end, uint64_t* value) {
     return 0;
 }
 
-bool EndsWith(const char* text, const char* ending) {
-    const size_t length = std::strlen(text);
-    const size_t endingLength = std::strlen(ending);
-    if (length <= endingLength) return false;
-    for (size_t i = 0; i < endingLength; ++i) {
-        char c = text[length - endingLength + i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != ending[i]) return false;
-    }
-    return true;
-}
-
-// How long one morph step takes at this rate, in ms: the step timer's interval is
-// only noticed on a frame, and frames fall every 1000 D / N ms, so a step lasts
-// the smallest whole number of frames that spans 40 ms.
-uint64_t MorphStepTime(const FrameRate& rate) {
-    uint64_t frames = 1;
-    while (CaptureFrameTime(rate, frames) < kMorphStepInterval) ++frames;
-    // Rounded up: the frame times carry a floor, so some steps take a frame more.
-    return (frames * 1000 * rate.denominator + rate.numerator - 1) / rate.numerator;
-}
-
 }  // namespace
 
 CaptureOptions DefaultCaptureOptions() {
@@ -50,8 +27,8 @@ CaptureOptions DefaultCaptureOptions() {
     options.rate = {60, 1};
     options.length = DefaultCaptureLength(options.rate);
     options.fade = {0, 1};
-    options.width = kCaptureWidth;
-    options.height = kCaptureHeight;
+    options.width = kDisplaySettings.width;
+    options.height = kDisplaySettings.height;
     return options;
 }
 
@@ -148,13 +125,6 @@ uint64_t FadeFrameCount(const CaptureOptions& options, uint64_t frameCount) {
     return frames < frameCount ? frames : frameCount;
 }
 
-VideoContainer ContainerForPath(const char* path) {
-    if (path == nullptr) return VideoContainer::kNone;
-    if (EndsWith(path, ".mp4")) return VideoContainer::kMp4;
-    if (EndsWith(path, ".mkv")) return VideoContainer::kMatroska;
-    return VideoContainer::kNone;
-}
-
 // With the bounds above the largest products stay near 4e18, below 2^64.
 uint64_t CaptureFrameCount(const FrameRate& rate, const CaptureLength& length) {
     const uint64_t top = length.value * rate.numerator;
@@ -162,44 +132,27 @@ uint64_t CaptureFrameCount(const FrameRate& rate, const CaptureLength& length) {
     return (top + bottom - 1) / bottom;
 }
 
-uint64_t CaptureFrameTime(const FrameRate& rate, uint64_t frame) {
-    return frame * 1000 * rate.denominator / rate.numerator;
-}
-
-uint64_t CaptureSampleCount(const FrameRate& rate, uint64_t frames) {
-    return frames * kCaptureSampleRate * rate.denominator / rate.numerator;
-}
-
-// The show, measured from T0: five credits flashes of 4700 ms, then the logo
-// flash, whose second half (from 26.5 s) is the first that draws the swarm and
-// so takes the first morph step. Then seven morphs of 180 steps, each followed
-// by a 10 s hold, bring the swarm round the ring and back to its first shape;
-// the last hold ends where the next trip would begin. Every phase ends on the
-// first frame at or after its due time, which adds at most one frame to each of
-// the 5 + 1 + 7 + 7 phase ends: twenty frames of slack cover it. At 60 fps a
-// step is 3 frames (50 ms), a morph 9 s, and the sum 159.5 s rounds up to 160 s.
+// The trip's phases each end on the first frame at or after their due time,
+// up to a frame late; FirstTripEnd counts that in. At 60 fps: 159.5 s, so 160 s.
 CaptureLength DefaultCaptureLength(const FrameRate& rate) {
-    const uint64_t frameTime = (1000 * rate.denominator + rate.numerator - 1) / rate.numerator;
-    const uint64_t credits = kCreditsPageCount * uint64_t{kCreditsFlashDuration};
-    const uint64_t toFirstStep = kLogoFlashDuration / 2;
-    const uint64_t trip = kShapeRingSize * (kRingMorphSteps * MorphStepTime(rate) + kShapeHoldTime);
-    const uint64_t phaseEnds = kCreditsPageCount + 1 + 2 * kShapeRingSize;
-    const uint64_t ms = credits + toFirstStep + trip + phaseEnds * frameTime;
-    const uint64_t seconds = (ms + 999) / 1000;
+    const uint64_t seconds = (FirstTripEnd(rate) + 999) / 1000;
     return {seconds < kMaxCaptureSeconds ? seconds : kMaxCaptureSeconds, 1};
 }
 
 std::string CaptureOptionsProblem(const CaptureOptions& options) {
     const std::string size = std::to_string(options.width) + "x" + std::to_string(options.height);
-    if (options.width < kCaptureWidth || options.height < kCaptureHeight) {
-        return "--size " + size + " is smaller than the show's 640x480 picture (give 640x480 or more: 1920x1080)";
+    if (options.width < kDisplaySettings.width || options.height < kDisplaySettings.height) {
+        const std::string picture =
+            std::to_string(kDisplaySettings.width) + "x" + std::to_string(kDisplaySettings.height);
+        return "--size " + size + " is smaller than the show's " + picture + " picture (give " + picture +
+               " or more: 1920x1080)";
     }
     if (options.width > kMaxCaptureWidth || options.height > kMaxCaptureHeight) {
         return "--size " + size + " is larger than a capture makes (7680x4320 at most)";
     }
-    if (options.container == VideoContainer::kMp4 && (options.width % 2 != 0 || options.height % 2 != 0)) {
-        return "--size " + size + " has an odd " + (options.width % 2 != 0 ? "width" : "height") +
-               ", which H.264 in .mp4 (yuv420p) cannot take: give even sides, or a .mkv";
+    const char* oddSides = options.container != nullptr ? options.container->oddSideRefusal : nullptr;
+    if (oddSides != nullptr && (options.width % 2 != 0 || options.height % 2 != 0)) {
+        return "--size " + size + " has an odd " + (options.width % 2 != 0 ? "width" : "height") + ", " + oddSides;
     }
     if (!options.lengthGiven && options.rate.numerator < options.rate.denominator) {
         return "--fps below 1 frame a second needs --seconds: the default length grows with the frame time, to days";

@@ -1,16 +1,16 @@
-// What an offline capture is asked for, and the arithmetic that keeps picture
-// and sound in step: frame k is drawn at show time floor(k x 1000 x D / N) ms,
-// and n frames carry floor(n x 44100 x D / N) sample frames of music.
+// What an offline capture is asked for; its frames and sound keep step on the
+// frame clock (frame_clock.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-constexpr uint32_t kCaptureSampleRate = 44100;
-// The show's picture; a capture's frames are this size unless --size asks for
-// a larger one, up to the largest below.
-constexpr int32_t kCaptureWidth = 640;
-constexpr int32_t kCaptureHeight = 480;
+#include "base/frame_clock.h"
+
+struct OutputKind;
+
+// A capture's frames are the show's picture (display_settings.h) unless
+// --size asks for a larger one, up to the largest below.
 constexpr int32_t kMaxCaptureWidth = 7680;
 constexpr int32_t kMaxCaptureHeight = 4320;
 
@@ -25,13 +25,6 @@ constexpr int kMaxCaptureJobs = 64;  // --jobs: drawing processes
 // The most 16-bit stereo sample frames a WAV's 32-bit sizes can describe.
 constexpr uint64_t kMaxWavSampleFrames = (0xFFFFFFFFull - 36) / 4;
 
-enum class VideoContainer { kNone, kMp4, kMatroska };
-
-struct FrameRate {
-    uint64_t numerator;    // N of N/D frames per second
-    uint64_t denominator;  // D
-};
-
 // A length in seconds as the exact decimal the user wrote: value / scale.
 struct CaptureLength {
     uint64_t value;
@@ -41,7 +34,7 @@ struct CaptureLength {
 struct CaptureOptions {
     const char* directory;  // PNG frames and audio.wav; null: none
     const char* videoPath;  // null: no video
-    VideoContainer container;
+    const OutputKind* container;  // the video's kind (output_kinds.h), by its ending; null with no video
     FrameRate rate;
     CaptureLength length;
     int lengthGiven;        // 0: DefaultCaptureLength for the rate
@@ -86,26 +79,16 @@ int ParseFadeLength(const char* text, CaptureLength* length);
 // The frames that fade out at the end: ceil(fade x N / D), at most all of them.
 uint64_t FadeFrameCount(const CaptureOptions& options, uint64_t frameCount);
 
-// The container a video file name asks for by its ending (.mp4, .mkv), or kNone.
-VideoContainer ContainerForPath(const char* path);
-
 // n = ceil(S x N / D): every frame whose show time lies below S.
 uint64_t CaptureFrameCount(const FrameRate& rate, const CaptureLength& length);
 
-// floor(k x 1000 x D / N), in ms from T0.
-uint64_t CaptureFrameTime(const FrameRate& rate, uint64_t frame);
-
-// floor(frames x 44100 x D / N).
-uint64_t CaptureSampleCount(const FrameRate& rate, uint64_t frames);
-
-// Long enough, at this rate, for the credits, the transition and one full trip
-// around the shape ring with its last hold (see the .cpp for the sums), and
-// never longer than kMaxCaptureSeconds.
+// The whole seconds up to the end of the show's first trip round its scenes at
+// this rate (first_trip.h), and never longer than kMaxCaptureSeconds.
 CaptureLength DefaultCaptureLength(const FrameRate& rate);
 
 // Why a capture with these options cannot be made, or "" when it can: a frame
 // size smaller than the picture, larger than kMaxCaptureWidth x
-// kMaxCaptureHeight, or with an odd side for .mp4 (4:2:0 needs even ones); a
+// kMaxCaptureHeight, or with an odd side for a kind that takes even ones; a
 // rate below one frame a second with no length given (one trip round the ring
 // would take days at such a rate), or more sound than a WAV file can hold.
 std::string CaptureOptionsProblem(const CaptureOptions& options);

@@ -118,12 +118,12 @@ int MakeSound(CaptureJob* job) {
     if (FlushWav(&job->wav) != 0) return CantCreate(job->wavName, errno);
     // Encoding the sound takes a few seconds (AAC), which it spends beside the drawing.
     if (options.videoPath != nullptr &&
-        StartSoundEncoder(&job->sound, job->ffmpeg.c_str(), options.container, job->out.wav.fd,
+        StartSoundEncoder(&job->sound, job->ffmpeg.c_str(), *options.container, job->out.wav.fd,
                           job->out.soundTrack.fd) != 0) {
         std::fprintf(stderr, "quenmar-intro: cannot start %s: %s\n", job->ffmpeg.c_str(), std::strerror(errno));
         return 1;
     }
-    if (options.videoPath != nullptr && RunningJoinAvailable(options.container)) {
+    if (options.videoPath != nullptr && RunningJoinAvailable(*options.container)) {
         const RunningJoinSettings join = {job->ffmpeg.c_str(), options.container,       SegmentFds(*job),
                                           &job->sound,         job->out.soundTrack.fd, job->out.video.fd};
         job->joinRunning = StartRunningJoin(join) == 0;
@@ -363,7 +363,7 @@ int JoinVideo(CaptureJob* job, int soundEncoded) {
     const std::string list = SegmentListText(urls);
     if (WriteRecord(job->out.segmentList.fd, list.data(), list.size()) != 0) return CantCreate("the list of segments", errno);
     const int soundFd = soundEncoded ? job->out.soundTrack.fd : job->out.wav.fd;
-    if (JoinVideoSegments(job->ffmpeg.c_str(), options.container, job->out.segmentList.fd, joined, soundFd,
+    if (JoinVideoSegments(job->ffmpeg.c_str(), *options.container, job->out.segmentList.fd, joined, soundFd,
                           soundEncoded, job->out.video.fd) == 0) {
         return 0;
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "capture/folder_files.h"
+#include "capture/output_kinds.h"
 #include "capture/png_writer.h"
 #include "capture/usable_cores.h"
 #include "capture/yuv_frame.h"
@@ -133,14 +134,14 @@ void RunWorker() {
 }
 
 size_t VideoFrameBytes(const PipelineSettings& settings) {
-    if (settings.videoContainer == VideoContainer::kMp4) return YuvFrameBytes(settings.width, settings.height);
+    if (settings.videoContainer->layout == VideoLayout::kYuv420) return YuvFrameBytes(settings.width, settings.height);
     return static_cast<size_t>(settings.width) * static_cast<size_t>(settings.height) * 4;
 }
 
 void ToVideoLayout(const PipelineSettings& settings, const uint8_t* frame, uint8_t* out) {
     const int32_t width = settings.width;
     const int32_t height = settings.height;
-    if (settings.videoContainer == VideoContainer::kMp4) {
+    if (settings.videoContainer->layout == VideoLayout::kYuv420) {
         ToYuv420(frame, width, height, MatrixForHeight(height), out);
         return;
     }

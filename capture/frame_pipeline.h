@@ -22,7 +22,7 @@
 struct PipelineSettings {
     int frameFolderFd;      // frame-NNNNNN.png files go into this folder, held open; -1: no PNGs
     VideoEncoder* video;    // null: no video
-    VideoContainer videoContainer;  // the layout the video's frames take
+    const OutputKind* videoContainer;  // the video's kind, whose layout its frames take; null with no video
     int pngThreads;         // workers that convert frames for the video and write PNGs
     int32_t width;
     int32_t height;

@@ -12,6 +12,8 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include "capture/output_kinds.h"
+
 namespace {
 
 // The calls this unit makes, found in the libraries of the major versions
@@ -254,7 +256,7 @@ int OpenContainer(InProcessFfv1* encoder) {
 
 InProcessFfv1* StartInProcessFfv1(const VideoSettings& settings) {
     const Libav* av = Library();
-    if (av == nullptr || settings.container != VideoContainer::kMatroska) return nullptr;
+    if (av == nullptr || settings.container->inProcessEncoder == 0) return nullptr;
     auto* encoder = new InProcessFfv1{};
     encoder->av = av;
     encoder->file = {settings.segmentFd, 0, 0};

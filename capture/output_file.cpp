@@ -185,7 +185,10 @@ int OutputSpaceError(const OutputFile& file) {
     int error = posix_fallocate(file.fd, info.st_size, kProbeBytes);
     if (error == EOPNOTSUPP || error == EINVAL) {
         // A file system that cannot reserve: write the probe instead.
-        static const char zeros[64 * 1024] = {};
+        // Not const: zero-initialised storage, which takes no room in the
+        // program's file (a const array is stored there, all 64 KiB of it).
+        // Nothing writes to it.
+        static char zeros[64 * 1024] = {};
         error = 0;
         for (off_t at = info.st_size; at < info.st_size + kProbeBytes && error == 0; at += sizeof zeros) {
             if (pwrite(file.fd, zeros, sizeof zeros, at) < 0) error = errno;

@@ -14,6 +14,7 @@
 
 #include "capture/capture_segments.h"
 #include "capture/ffmpeg_arguments.h"
+#include "capture/output_kinds.h"
 #include "capture/stop_signals.h"
 #include "capture/worker_process.h"
 
@@ -98,7 +99,7 @@ int StartJoin() {
         const RunningJoinSettings& s = state.settings;
         std::lock_guard<std::mutex> hold(state.lock);
         if (state.abandoned) return 1;
-        if (StartSegmentJoin(&state.join, s.ffmpeg, s.container, state.readEnds.back(), inherited, s.soundFd, 1,
+        if (StartSegmentJoin(&state.join, s.ffmpeg, *s.container, state.readEnds.back(), inherited, s.soundFd, 1,
                              s.outputFd) != 0) {
             return 1;
         }
@@ -166,7 +167,7 @@ void EndRunningJoin() {
 
 }  // namespace
 
-int RunningJoinAvailable(VideoContainer container) { return container == VideoContainer::kMatroska ? 1 : 0; }
+int RunningJoinAvailable(const OutputKind& kind) { return kind.joinsWhileDrawing; }
 
 int StartRunningJoin(const RunningJoinSettings& settings) {
     if (state.running || settings.sound == nullptr || settings.sound->child == 0 || settings.segmentFds.empty()) {

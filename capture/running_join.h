@@ -19,15 +19,16 @@
 
 struct RunningJoinSettings {
     const char* ffmpeg;
-    VideoContainer container;
+    const OutputKind* container;
     std::vector<int> segmentFds;  // by segment
     VideoEncoder* sound;          // the sound track's encoder, running; the join waits for it
     int soundFd;                  // the track it writes
     int outputFd;                 // the video's file
 };
 
-// 1 where this system's form joins beside the drawing for this container.
-int RunningJoinAvailable(VideoContainer container);
+// 1 where this kind can be joined beside the drawing (its row says so) and
+// this system's form joins so.
+int RunningJoinAvailable(const OutputKind& kind);
 
 // 0 with the join under way (on a thread of its own); 1 when nothing was
 // started, e.g. with no descriptors to spare for the pipes.

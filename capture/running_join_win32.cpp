@@ -3,7 +3,7 @@
 // ffmpeg on Windows opens its inputs by name and has no pipe of ours to read
 // a segment from: the segments are joined after the drawing.
 
-int RunningJoinAvailable(VideoContainer) { return 0; }
+int RunningJoinAvailable(const OutputKind&) { return 0; }
 
 int StartRunningJoin(const RunningJoinSettings&) { return 1; }
 

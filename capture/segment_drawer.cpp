@@ -2,9 +2,11 @@
 
 #include <cerrno>
 
+#include "base/display_settings.h"
 #include "timeline/show_frame.h"
 #include "capture/capture_segments.h"
 #include "capture/fade.h"
+#include "capture/in_process_ffv1.h"
 #include "capture/video_encoder.h"
 #include "platform/platform.h"
 #include "timeline/show_driver.h"
@@ -49,20 +51,24 @@ void DrawFrames(uint64_t first, uint64_t end, int (*stopRequested)(), void (*pro
 }  // namespace
 
 // Options made by hand in the process may leave the size out.
-int32_t CaptureFrameWidth(const CaptureOptions& options) { return options.width > 0 ? options.width : kCaptureWidth; }
+int32_t CaptureFrameWidth(const CaptureOptions& options) {
+    return options.width > 0 ? options.width : kDisplaySettings.width;
+}
 
 int32_t CaptureFrameHeight(const CaptureOptions& options) {
-    return options.height > 0 ? options.height : kCaptureHeight;
+    return options.height > 0 ? options.height : kDisplaySettings.height;
 }
 
 int OpenSegmentDrawer(const SegmentDrawerSettings* settings, int* picturesMissing) {
     drawer = {};
     drawer.settings = *settings;
-    if (OpenScaledOffscreenTarget(kCaptureWidth, kCaptureHeight, FrameWidth(), FrameHeight()) != 0) return 1;
+    if (OpenScaledOffscreenTarget(kDisplaySettings.width, kDisplaySettings.height, FrameWidth(), FrameHeight()) != 0) {
+        return 1;
+    }
     drawer.open = 1;
     // The show starts as it does live: the render state, then the assets and
     // the first flash, all at T0.
-    SetupView(kCaptureWidth, kCaptureHeight);
+    SetupView(kDisplaySettings.width, kDisplaySettings.height);
     *picturesMissing = StartShowAt(settings->options->startTick) != 0 ? 1 : 0;
     return 0;
 }
@@ -81,8 +87,10 @@ SegmentOutcome DrawSegment(uint64_t segment, int (*stopRequested)(), void (*prog
     VideoEncoder* video = nullptr;
     if (options.videoPath != nullptr) {
         const int segmentFd = (*drawer.settings.segmentFds)[static_cast<size_t>(segment)];
+        // Large frames go to ffmpeg: the encoder here would hold too much.
+        const int here = InProcessFfv1Fits(FrameWidth(), FrameHeight()) ? 1 : 0;
         const VideoSettings settings = {drawer.settings.ffmpeg, segmentFd,     options.container, options.rate,
-                                        FrameWidth(),           FrameHeight(), 1};
+                                        FrameWidth(),           FrameHeight(), here};
         if (StartVideoEncoder(&encoder, &settings) != 0) {
             outcome.failure = kSegmentEncoderNotStarted;
             return outcome;

@@ -91,28 +91,28 @@ int StartVideoEncoder(VideoEncoder* encoder, const VideoSettings* settings) {
     return 0;
 }
 
-int StartSoundEncoder(VideoEncoder* encoder, const char* ffmpeg, VideoContainer container, int wavFd, int outputFd) {
+int StartSoundEncoder(VideoEncoder* encoder, const char* ffmpeg, const OutputKind& kind, int wavFd, int outputFd) {
     *encoder = {0, -1, nullptr};
-    const pid_t child = SpawnFfmpeg(SoundTrackArguments(ffmpeg, container, wavFd, outputFd), -1, {wavFd, outputFd});
+    const pid_t child = SpawnFfmpeg(SoundTrackArguments(ffmpeg, kind, wavFd, outputFd), -1, {wavFd, outputFd});
     if (child == 0) return 1;
     encoder->child = child;
     return 0;
 }
 
-int StartSegmentJoin(VideoEncoder* join, const char* ffmpeg, VideoContainer container, int listFd,
+int StartSegmentJoin(VideoEncoder* join, const char* ffmpeg, const OutputKind& kind, int listFd,
                      const std::vector<int>& segmentFds, int soundFd, int soundEncoded, int outputFd) {
     *join = {0, -1, nullptr};
-    const std::vector<std::string> args = JoinArguments(ffmpeg, container, listFd, soundFd, soundEncoded, outputFd);
+    const std::vector<std::string> args = JoinArguments(ffmpeg, kind, listFd, soundFd, soundEncoded, outputFd);
     std::vector<int> inherited = segmentFds;
     inherited.insert(inherited.end(), {listFd, soundFd, outputFd});
     join->child = SpawnFfmpeg(args, -1, inherited);
     return join->child == 0 ? 1 : 0;
 }
 
-int JoinVideoSegments(const char* ffmpeg, VideoContainer container, int listFd, const std::vector<int>& segmentFds,
+int JoinVideoSegments(const char* ffmpeg, const OutputKind& kind, int listFd, const std::vector<int>& segmentFds,
                       int soundFd, int soundEncoded, int outputFd) {
     VideoEncoder join = {};
-    if (StartSegmentJoin(&join, ffmpeg, container, listFd, segmentFds, soundFd, soundEncoded, outputFd) != 0) return 1;
+    if (StartSegmentJoin(&join, ffmpeg, kind, listFd, segmentFds, soundFd, soundEncoded, outputFd) != 0) return 1;
     return FinishVideoEncoder(&join);
 }
 

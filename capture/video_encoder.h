@@ -35,6 +35,7 @@ constexpr int kFfv1Level = 3;
 constexpr int kFfv1Slices = 24;
 
 struct InProcessFfv1;
+struct OutputKind;
 
 struct VideoEncoder {
 #ifdef _WIN32
@@ -52,7 +53,7 @@ std::string FindFfmpeg();
 struct VideoSettings {
     const char* ffmpeg;
     int segmentFd;  // the segment's file, empty
-    VideoContainer container;  // of the finished video; the segments' own follows from it
+    const OutputKind* container;  // of the finished video (output_kinds.h); the segments' own follows from it
     FrameRate rate;
     int32_t width;
     int32_t height;
@@ -79,19 +80,19 @@ int FinishVideoEncoder(VideoEncoder* encoder);
 // Starts ffmpeg encoding the finished WAV in `wavFd` into the video's sound
 // track in `outputFd`, while the pictures are drawn; FinishVideoEncoder waits
 // for it, AbortVideoEncoder stops it. 0, or 1 when it cannot be started.
-int StartSoundEncoder(VideoEncoder* encoder, const char* ffmpeg, VideoContainer container, int wavFd, int outputFd);
+int StartSoundEncoder(VideoEncoder* encoder, const char* ffmpeg, const OutputKind& kind, int wavFd, int outputFd);
 
 // Joins the segments in `segmentFds`, listed in that order in the file
 // `listFd` (SegmentListText), their pictures copied as they are, with the
 // sound in `soundFd`: the encoded track (soundEncoded 1) or the WAV, which
 // then holds exactly the joined frames' length. Into `outputFd`. 0, or 1.
-int JoinVideoSegments(const char* ffmpeg, VideoContainer container, int listFd, const std::vector<int>& segmentFds,
+int JoinVideoSegments(const char* ffmpeg, const OutputKind& kind, int listFd, const std::vector<int>& segmentFds,
                       int soundFd, int soundEncoded, int outputFd);
 
 #ifndef _WIN32
 // JoinVideoSegments without the wait: 0 with ffmpeg started, which
 // FinishVideoEncoder waits for and AbortVideoEncoder stops; 1.
-int StartSegmentJoin(VideoEncoder* join, const char* ffmpeg, VideoContainer container, int listFd,
+int StartSegmentJoin(VideoEncoder* join, const char* ffmpeg, const OutputKind& kind, int listFd,
                      const std::vector<int>& segmentFds, int soundFd, int soundEncoded, int outputFd);
 #endif
 

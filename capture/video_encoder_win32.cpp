@@ -112,18 +112,18 @@ int StartVideoEncoder(VideoEncoder* encoder, const VideoSettings* settings) {
     return 0;
 }
 
-int StartSoundEncoder(VideoEncoder* encoder, const char* ffmpeg, VideoContainer container, int wavFd, int outputFd) {
+int StartSoundEncoder(VideoEncoder* encoder, const char* ffmpeg, const OutputKind& kind, int wavFd, int outputFd) {
     *encoder = {nullptr, -1, nullptr};
-    const HANDLE child = SpawnFfmpeg(SoundTrackArguments(ffmpeg, container, wavFd, outputFd), nullptr);
+    const HANDLE child = SpawnFfmpeg(SoundTrackArguments(ffmpeg, kind, wavFd, outputFd), nullptr);
     if (child == nullptr) return 1;
     encoder->child = child;
     return 0;
 }
 
-int JoinVideoSegments(const char* ffmpeg, VideoContainer container, int listFd, const std::vector<int>& segmentFds,
+int JoinVideoSegments(const char* ffmpeg, const OutputKind& kind, int listFd, const std::vector<int>& segmentFds,
                       int soundFd, int soundEncoded, int outputFd) {
     (void)segmentFds;  // named by their paths in the list
-    const std::vector<std::string> args = JoinArguments(ffmpeg, container, listFd, soundFd, soundEncoded, outputFd);
+    const std::vector<std::string> args = JoinArguments(ffmpeg, kind, listFd, soundFd, soundEncoded, outputFd);
     const HANDLE child = SpawnFfmpeg(args, nullptr);
     return child == nullptr ? 1 : WaitForChild(child);
 }

@@ -133,8 +133,6 @@ void ReadOffscreenFrame(uint8_t* pixels);
 // Releases the picture, the context and the window. The video subsystem
 // stays up for the next capture.
 void CloseOffscreenTarget();
-// The video driver SDL ended up with ("offscreen", "x11", ...), or "" before any capture.
-const char* OffscreenVideoDriver();
 
 // ---------------------------------------------------------------------------
 // The operating system's part the capture needs.

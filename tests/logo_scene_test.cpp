@@ -65,9 +65,9 @@ TEST_F(LogoSceneTest, RisingHalfDrawsOnlyTheFlash) {
         ASSERT_EQ(Frame(), 0);
         ASSERT_EQ(LogoBackgroundAlpha(), 0.0f);
         // The particle scene is not run: nothing of it moves.
-        ASSERT_EQ(ParticleXAngle(), 0.0f);
-        ASSERT_EQ(ParticlePulse(), 0.0f);
-        ASSERT_EQ(ParticleMorph()->stepsTaken, 0);
+        ASSERT_EQ(ParticleSceneView().xAngle, 0.0f);
+        ASSERT_EQ(ParticleSceneView().pulse, 0.0f);
+        ASSERT_EQ(ParticleSceneView().morph.stepsTaken, 0);
         if (elapsed % 500 < 17) {
             SCOPED_TRACE(elapsed);
             const float* c = LogoFader()->colour;
@@ -96,8 +96,8 @@ TEST_F(LogoSceneTest, FallingHalfDrawsBackgroundLogoParticlesThenFlash) {
     // The first falling frame: a flash step is due, the layer comes in at 0.1.
     Frame();
     EXPECT_FLOAT_EQ(LogoBackgroundAlpha(), 0.1f);
-    EXPECT_EQ(ParticleXAngle(), 2.0f);
-    EXPECT_EQ(ParticleMorph()->stepsTaken, 1);
+    EXPECT_EQ(ParticleSceneView().xAngle, 2.0f);
+    EXPECT_EQ(ParticleSceneView().morph.stepsTaken, 1);
 
     // Once the layer is past 1 both backgrounds come at alpha 1, before the
     // sprites, and the flash last. (Read back half a second on: Mesa's software

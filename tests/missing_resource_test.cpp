@@ -33,7 +33,8 @@ struct MissingCase {
     Made made;
 };
 
-void PrintTo(const MissingCase& c, std::ostream* out) { *out << "resource " << c.id; }
+// Also the case's name.
+void PrintTo(const MissingCase& c, std::ostream* out) { *out << "Resource" << c.id; }
 
 // Loading stops at the first picture that fails: what came before stays, nothing
 // after it is made, the music does not start. A missing module is no failure.
@@ -118,8 +119,6 @@ TEST_P(MissingResourceTest, LoadingStopsWhereTheRulesSayAndTheShowKeepsDrawing) 
 }
 
 INSTANTIATE_TEST_SUITE_P(EachResource, MissingResourceTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<MissingCase>& param) {
-                             return "Resource" + std::to_string(param.param.id);
-                         });
+                         ::testing::PrintToStringParamName());
 
 }  // namespace

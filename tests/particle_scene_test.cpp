@@ -33,26 +33,25 @@ protected:
 };
 
 TEST_F(ParticleSceneTest, SetupBuildsTheRingAndStartsTheFirstMorph) {
-    EXPECT_EQ(ParticleRingIndex(), 1);
+    const ParticleSceneState& scene = ParticleSceneView();
+    EXPECT_EQ(scene.ringIndex, 1);
     ASSERT_EQ(SetupParticleScene(), 0);
     const int32_t counts[kShapeRingSize] = {289, 290, 287, 288, 289, 287, 282};
-    for (int k = 0; k < kShapeRingSize; ++k) EXPECT_EQ(ParticleShape(k)->count, counts[k]) << k;
-    EXPECT_EQ(ParticleShape(-1), nullptr);
-    EXPECT_EQ(ParticleShape(7), nullptr);
-    EXPECT_EQ(std::memcmp(ParticleShape(6)->points, wordMarkPoints.data(), 282 * sizeof(Point3)), 0);
+    for (int k = 0; k < kShapeRingSize; ++k) EXPECT_EQ(scene.ring[k].count, counts[k]) << k;
+    EXPECT_EQ(std::memcmp(scene.ring[6].points, wordMarkPoints.data(), 282 * sizeof(Point3)), 0);
 
-    const Morph* morph = ParticleMorph();
-    EXPECT_EQ(morph->source, ParticleShape(0));
-    EXPECT_EQ(morph->target, ParticleShape(1));
-    EXPECT_EQ(morph->stepCount, 180);
-    EXPECT_EQ(morph->stepsTaken, 0);
-    EXPECT_NE(morph->texture, 0u);
-    EXPECT_EQ(morph->texture, assets.particleTexture);
-    EXPECT_EQ(morph->spriteSize, 0.4f);
-    EXPECT_EQ(ParticleRingIndex(), 1);
-    EXPECT_EQ(ParticleMorphFinished(), 0);
-    EXPECT_EQ(ParticleXAngle(), 0.0f);
-    EXPECT_EQ(ParticleYAngle(), 0.0f);
+    const Morph& morph = scene.morph;
+    EXPECT_EQ(morph.source, &scene.ring[0]);
+    EXPECT_EQ(morph.target, &scene.ring[1]);
+    EXPECT_EQ(morph.stepCount, 180);
+    EXPECT_EQ(morph.stepsTaken, 0);
+    EXPECT_NE(morph.texture, 0u);
+    EXPECT_EQ(morph.texture, assets.particleTexture);
+    EXPECT_EQ(morph.spriteSize, 0.4f);
+    EXPECT_EQ(scene.ringIndex, 1);
+    EXPECT_EQ(scene.finished, 0);
+    EXPECT_EQ(scene.xAngle, 0.0f);
+    EXPECT_EQ(scene.yAngle, 0.0f);
 }
 
 TEST_F(ParticleSceneTest, PulseAndRotationSwingOnTheirTimer) {
@@ -66,16 +65,16 @@ TEST_F(ParticleSceneTest, PulseAndRotationSwingOnTheirTimer) {
     while (steps.size() < 161 + 2 * 308) {
         Advance();
         ASSERT_EQ(Frame(), 0);
-        if (ParticleXAngle() == x) {
+        if (ParticleSceneView().xAngle == x) {
             // No step on this frame: nothing moved.
-            ASSERT_EQ(ParticlePulse(), pulse);
-            ASSERT_EQ(ParticleYAngle(), y);
+            ASSERT_EQ(ParticleSceneView().pulse, pulse);
+            ASSERT_EQ(ParticleSceneView().yAngle, y);
             continue;
         }
-        ASSERT_EQ(ParticleXAngle(), x + 2.0f);
-        x = ParticleXAngle();
-        pulse = ParticlePulse();
-        y = ParticleYAngle();
+        ASSERT_EQ(ParticleSceneView().xAngle, x + 2.0f);
+        x = ParticleSceneView().xAngle;
+        pulse = ParticleSceneView().pulse;
+        y = ParticleSceneView().yAngle;
         steps.push_back({pulse, y});
     }
     // One step per 40 ms timer, restarted at the step: every third 60 fps frame.
@@ -100,7 +99,7 @@ TEST_F(ParticleSceneTest, PulseAndRotationSwingOnTheirTimer) {
     EXPECT_EQ(steps[160 + 154].yAngle, 7.0f);
     EXPECT_EQ(steps[160 + 308].yAngle, 161.0f);
     EXPECT_EQ(steps[160 + 462].yAngle, 7.0f);
-    EXPECT_EQ(ParticleXAngle(), 2.0f * static_cast<float>(steps.size()));
+    EXPECT_EQ(ParticleSceneView().xAngle, 2.0f * static_cast<float>(steps.size()));
 }
 
 TEST_F(ParticleSceneTest, BackgroundTextureWindowIsCroppedByThePulse) {
@@ -114,7 +113,7 @@ TEST_F(ParticleSceneTest, BackgroundTextureWindowIsCroppedByThePulse) {
         float pulse = -1;
         const std::vector<FeedbackPrimitive> drawn = CaptureFeedback([&] {
             Frame();
-            pulse = ParticlePulse();
+            pulse = ParticleSceneView().pulse;
         });
         SCOPED_TRACE(frame);
         // The background's polygons are the ones at full alpha; their top-left
@@ -143,27 +142,27 @@ TEST_F(ParticleSceneTest, HoldsEachReachedShapeTenSecondsThenMorphsOn) {
     int morphs = 0;
     while (morphs < 2) {
         Advance();
-        const int heldBefore = ParticleMorphFinished();
-        const int ringBefore = ParticleRingIndex();
+        const int heldBefore = ParticleSceneView().finished;
+        const int ringBefore = ParticleSceneView().ringIndex;
         ASSERT_EQ(Frame(), 0);
-        if (heldBefore == 0 && ParticleMorphFinished() == 1) {
+        if (heldBefore == 0 && ParticleSceneView().finished == 1) {
             reachedAt = elapsed;
-            EXPECT_EQ(ParticleMorph()->stepsTaken, 180);
+            EXPECT_EQ(ParticleSceneView().morph.stepsTaken, 180);
         }
-        if (ParticleRingIndex() != ringBefore) {
+        if (ParticleSceneView().ringIndex != ringBefore) {
             SCOPED_TRACE(morphs);
             // Counted from the first reached frame, not restarted by the later ones.
             EXPECT_GE(elapsed - reachedAt, 10000u);
             EXPECT_LT(elapsed - reachedAt, 10017u);
-            EXPECT_EQ(ParticleMorphFinished(), 0);
-            EXPECT_EQ(ParticleMorph()->source, ParticleShape(ringBefore));
-            EXPECT_EQ(ParticleMorph()->target, ParticleShape(ringBefore + 1));
-            EXPECT_EQ(ParticleMorph()->stepsTaken, 0);
-            EXPECT_EQ(ParticleMorph()->stepCount, 180);
+            EXPECT_EQ(ParticleSceneView().finished, 0);
+            EXPECT_EQ(ParticleSceneView().morph.source, &ParticleSceneView().ring[ringBefore]);
+            EXPECT_EQ(ParticleSceneView().morph.target, &ParticleSceneView().ring[ringBefore + 1]);
+            EXPECT_EQ(ParticleSceneView().morph.stepsTaken, 0);
+            EXPECT_EQ(ParticleSceneView().morph.stepCount, 180);
             ++morphs;
         }
     }
-    EXPECT_EQ(ParticleRingIndex(), 3);
+    EXPECT_EQ(ParticleSceneView().ringIndex, 3);
 }
 
 TEST_F(ParticleSceneTest, FailedRingStepReportsAndRetriesTheSameStep) {
@@ -181,13 +180,13 @@ TEST_F(ParticleSceneTest, FailedRingStepReportsAndRetriesTheSameStep) {
     }
     EXPECT_EQ(result, 1);
     EXPECT_GE(elapsed, 10000u);
-    EXPECT_EQ(ParticleRingIndex(), 1);
-    EXPECT_EQ(ParticleMorphFinished(), 0);
+    EXPECT_EQ(ParticleSceneView().ringIndex, 1);
+    EXPECT_EQ(ParticleSceneView().finished, 0);
     // The cleared morph lost its preset steps; the next attempt comes ten seconds on.
-    EXPECT_EQ(ParticleMorph()->stepCount, 0);
+    EXPECT_EQ(ParticleSceneView().morph.stepCount, 0);
     Advance();
     EXPECT_EQ(Frame(), 0);
-    EXPECT_EQ(ParticleMorphFinished(), 1);
+    EXPECT_EQ(ParticleSceneView().finished, 1);
 }
 
 TEST_F(ParticleSceneTest, DrawsLogoBackgroundAndSprites) {

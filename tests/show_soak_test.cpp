@@ -51,7 +51,7 @@ size_t HeapInUse() {
 #endif
 }
 
-class ShowSoakTest : public GlTest {
+class ShowSoakSlowTest : public GlTest {
 protected:
     void SetUp() override {
         // One rasteriser thread, when this test makes the process's first
@@ -69,9 +69,9 @@ protected:
     }
 };
 
-TEST_F(ShowSoakTest, TwoDaysKeepTheRingTheStepsThePulseAndTheHeapAsTheyWere) {
+TEST_F(ShowSoakSlowTest, TwoDaysKeepTheRingTheStepsThePulseAndTheHeapAsTheyWere) {
     uint64_t elapsed = 0;
-    int ring = ParticleRingIndex();
+    int ring = ParticleSceneView().ringIndex;
     int held = 0;
     long morphs = 0;           // ring steps seen
     long frameOfMorph = -1;    // frame on which the current morph started
@@ -92,18 +92,18 @@ TEST_F(ShowSoakTest, TwoDaysKeepTheRingTheStepsThePulseAndTheHeapAsTheyWere) {
         ++frame;
         ASSERT_LT(CurrentSceneIndex(), 3) << "the particle scene stopped at " << elapsed << " ms";
 
-        const int nowHeld = ParticleMorphFinished();
+        const int nowHeld = ParticleSceneView().finished;
         if (nowHeld != 0 && held == 0) {
             if (frameOfMorph >= 0 && frame - frameOfMorph != kMorphFrames) ++badMorphs;
             frameOfHold = frame;
         }
         held = nowHeld;
 
-        const int nowRing = ParticleRingIndex();
+        const int nowRing = ParticleSceneView().ringIndex;
         if (nowRing != ring) {
             if (nowRing != (ring + 1) % kShapeRingSize) ++badOrder;
-            const Morph* morph = ParticleMorph();
-            if (morph->source != ParticleShape(ring) || morph->target != ParticleShape(nowRing)) ++badOrder;
+            const ParticleSceneState& scene = ParticleSceneView();
+            if (scene.morph.source != &scene.ring[ring] || scene.morph.target != &scene.ring[nowRing]) ++badOrder;
             if (frameOfHold >= 0 && frame - frameOfHold != kHoldFrames) ++badHolds;
             ring = nowRing;
             frameOfMorph = frame;
@@ -120,10 +120,10 @@ TEST_F(ShowSoakTest, TwoDaysKeepTheRingTheStepsThePulseAndTheHeapAsTheyWere) {
             }
         }
 
-        if (CurrentSceneIndex() == 2 || ParticlePulse() != 0.0f) {
-            const float pulse = ParticlePulse();
-            if (ParticlePulseFalling() != falling) {
-                falling = ParticlePulseFalling();
+        if (CurrentSceneIndex() == 2 || ParticleSceneView().pulse != 0.0f) {
+            const float pulse = ParticleSceneView().pulse;
+            if (ParticleSceneView().pulseDirection != falling) {
+                falling = ParticleSceneView().pulseDirection;
                 ++turns;
             }
             // After the first rise the pulse swings between about 0.00175 and 0.04025.

@@ -149,14 +149,14 @@ TEST_F(ShowTimelineTest, TransitionFromCreditsToParticles) {
         EXPECT_EQ(ReadPixel(639, 407).g, centre.g);
         EXPECT_EQ(ReadPixel(100, 300).r, centre.r);
         EXPECT_EQ(ReadPixel(320, 40).g, 0);
-        EXPECT_EQ(ParticleXAngle(), 0.0f);
+        EXPECT_EQ(ParticleSceneView().xAngle, 0.0f);
     }
     // With a step every 50 ms the flash peaks short of its target.
     EXPECT_GT(ReadPixel(320, 240).g, 190);
 
     // From the midpoint: background and particles beneath the fading flash.
     ASSERT_EQ(RunShowFrame(), 26516u);
-    EXPECT_EQ(ParticleXAngle(), 2.0f);
+    EXPECT_EQ(ParticleSceneView().xAngle, 2.0f);
     EXPECT_FLOAT_EQ(LogoBackgroundAlpha(), 0.1f);
 
     // The last frame of the logo scene: no flash; then the particle scene alone.
@@ -186,13 +186,16 @@ struct Event {
 
 void PrintTo(const Event& e, std::ostream* os) { *os << e.at << " " << e.what; }
 
-TEST_F(ShowTimelineTest, ShowRunsRoundTheShapeRingBackToTheCloud) {
+// Once round the ring in show time takes long: a slow test.
+using ShowTimelineSlowTest = ShowTimelineTest;
+
+TEST_F(ShowTimelineSlowTest, ShowRunsRoundTheShapeRingBackToTheCloud) {
     DrawEightPixelFrames();  // state only
     GLint depth = 0;
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
     const GLint stackDepth = depth;
     std::vector<Event> events;
-    int page = CreditsPageIndex(), scene = CurrentSceneIndex(), ring = ParticleRingIndex(), held = 0;
+    int page = CreditsPageIndex(), scene = CurrentSceneIndex(), ring = ParticleSceneView().ringIndex, held = 0;
     int reachedCloud = 0;
     while (reachedCloud == 0) {
         const uint32_t at = RunShowFrame();
@@ -207,12 +210,12 @@ TEST_F(ShowTimelineTest, ShowRunsRoundTheShapeRingBackToTheCloud) {
             scene = CurrentSceneIndex();
             events.push_back({at, "scene " + std::to_string(scene)});
         }
-        if (ParticleRingIndex() != ring) {
-            ring = ParticleRingIndex();
+        if (ParticleSceneView().ringIndex != ring) {
+            ring = ParticleSceneView().ringIndex;
             events.push_back({at, "morph to " + std::to_string(ring)});
         }
-        if (ParticleMorphFinished() != held) {
-            held = ParticleMorphFinished();
+        if (ParticleSceneView().finished != held) {
+            held = ParticleSceneView().finished;
             if (held == 1) {
                 events.push_back({at, "reached " + std::to_string(ring)});
                 reachedCloud = scene == 2 && ring == 0;

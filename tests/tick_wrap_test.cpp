@@ -111,6 +111,6 @@ INSTANTIATE_TEST_SUITE_P(WrapInEachScene, TickWrapTest,
                                            WrapCase{"logo_flash_falling", 27500, 1},
                                            WrapCase{"morph", 31000, 2},
                                            WrapCase{"hold", 38000, 2}),
-                         [](const ::testing::TestParamInfo<WrapCase>& param) { return std::string(param.param.name); });
+                         ::testing::PrintToStringParamName());
 
 }  // namespace

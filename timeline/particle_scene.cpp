@@ -20,19 +20,6 @@ constexpr float kSpriteSize = 0.4f;
 constexpr uint32_t kPulseInterval = 40;
 constexpr float kPulseStep = 0.00025f;
 
-struct ParticleSceneState {
-    PointSet ring[kShapeRingSize];
-    int ringIndex;  // the first morph, started by the set-up, heads for shape 1
-    Morph morph;
-    int finished;
-    TickTimer holdTimer;
-    TickTimer pulseTimer;
-    float pulse;
-    int pulseDirection;  // 0 rising, 1 falling
-    float xAngle;
-    float yAngle;
-};
-
 // Zero but for the ring index.
 ParticleSceneState BeforeSetup() {
     ParticleSceneState fresh = {};
@@ -125,24 +112,7 @@ int ParticleScene() {
     return 0;
 }
 
-const PointSet* ParticleShape(int index) {
-    if (index < 0 || index >= kShapeRingSize) return nullptr;
-    return &particles.ring[index];
-}
-
-const Morph* ParticleMorph() { return &particles.morph; }
-
-int ParticleRingIndex() { return particles.ringIndex; }
-
-int ParticleMorphFinished() { return particles.finished; }
-
-float ParticlePulse() { return particles.pulse; }
-
-int ParticlePulseFalling() { return particles.pulseDirection; }
-
-float ParticleXAngle() { return particles.xAngle; }
-
-float ParticleYAngle() { return particles.yAngle; }
+const ParticleSceneState& ParticleSceneView() { return particles; }
 
 void ResetParticleScene() {
     for (PointSet& shape : particles.ring) FreePointSet(&shape);

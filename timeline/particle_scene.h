@@ -3,8 +3,9 @@
 
 #include <cstdint>
 
-struct Morph;
-struct PointSet;
+#include "base/tick_timer.h"
+#include "particles/morph.h"
+#include "particles/point_set.h"
 
 // Builds the ring of seven shapes and starts the first morph, 0 -> 1. 0; 1 if
 // the word-mark shape cannot be allocated or the first morph does not start.
@@ -20,16 +21,23 @@ inline constexpr int32_t kRingMorphSteps = 180;   // steps of each morph round t
 inline constexpr uint32_t kShapeHoldTime = 10000;  // ms each reached shape is held
 
 // What the scene has built and where it stands.
-const PointSet* ParticleShape(int index);  // null outside 0 to 6
-const Morph* ParticleMorph();
-int ParticleRingIndex();  // the shape the current morph heads for
-// The finished flag: 1 from the frame on which the morph first reports finished
-// (its shape reached and held) until the next morph starts.
-int ParticleMorphFinished();
-float ParticlePulse();
-int ParticlePulseFalling();
-float ParticleXAngle();
-float ParticleYAngle();
+struct ParticleSceneState {
+    PointSet ring[kShapeRingSize];
+    int ringIndex;  // the shape the current morph heads for; the set-up's first morph heads for 1
+    Morph morph;
+    // 1 from the frame on which the morph first reports finished (its shape
+    // reached and held) until the next morph starts.
+    int finished;
+    TickTimer holdTimer;
+    TickTimer pulseTimer;
+    float pulse;
+    int pulseDirection;  // 0 rising, 1 falling
+    float xAngle;
+    float yAngle;
+};
+
+// The scene's state, read-only: for the tests and benchmarks that watch it.
+const ParticleSceneState& ParticleSceneView();
 
 // Releases the ring and the morph and goes back to the state before the set-up,
 // for a fresh show.

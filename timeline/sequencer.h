@@ -9,6 +9,10 @@ int StartTimeline();
 // except at the end of the credits, where it is the particle set-up's result.
 int RunTimeline();
 
+// The scenes RunTimeline steps through: credits, logo, particles. Each has its
+// part of the first trip (first_trip.cpp).
+inline constexpr int kSceneCount = 3;
+
 // The index of the current scene: 0 credits, 1 logo, 2 particles, 3 past the end.
 int CurrentSceneIndex();
 

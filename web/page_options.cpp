@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "capture/capture_options.h"
+
 namespace {
 
 struct GivenValues {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "capture/capture_options.h"
+#include "base/frame_clock.h"
 
 struct PageOptions {
     FrameRate rate;      // 60 unless ?fps= says otherwise

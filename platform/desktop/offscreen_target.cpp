@@ -104,8 +104,3 @@ void CloseOffscreenTarget() {
     if (target.window != nullptr) SDL_DestroyWindow(target.window);
     target = {};
 }
-
-const char* OffscreenVideoDriver() {
-    const char* name = videoStarted ? SDL_GetCurrentVideoDriver() : nullptr;
-    return name != nullptr ? name : "";
-}

@@ -82,5 +82,3 @@ void StopPresenting() {
     DropPictureScaler(&present.scaler);
     present = {};
 }
-
-int PresentingSelfPaced() { return present.selfPaced; }

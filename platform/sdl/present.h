@@ -18,6 +18,3 @@ void PresentPicture(SDL_Window* window);
 
 // Forgets the scaling copy's framebuffer; the context must still be current.
 void StopPresenting();
-
-// 1 when the loop waits for the next frame time itself (the driver has no vsync).
-int PresentingSelfPaced();

@@ -110,5 +110,3 @@ void PresentPicture(SDL_Window* window) {
 }
 
 void StopPresenting() { present = {}; }
-
-int PresentingSelfPaced() { return 0; }

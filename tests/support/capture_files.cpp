@@ -18,11 +18,6 @@ ProgramRun RunIntro(const std::vector<std::string>& args, const EnvChanges& env)
     return run;
 }
 
-std::string ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 namespace {
 
 uint32_t Le32(const unsigned char* p) {

@@ -1,5 +1,5 @@
 // What the capture tests need around the program: running it with a chosen
-// environment, temporary directories, and reading back PNG and WAV files.
+// environment (on support/child_process.h), and reading back PNG and WAV files.
 #pragma once
 
 #include <sys/types.h>
@@ -8,23 +8,12 @@
 #include <string>
 #include <vector>
 
-// A fresh directory under the system's temporary folder, removed with all its
-// contents when the record goes.
-struct TempDir {
-    std::string path;
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-};
+#include "support/child_process.h"
 
 struct ProgramRun {
     int exitCode;   // -1 when it did not exit normally
     std::string errorText;
 };
-
-// Extra environment entries ("NAME=value"); "NAME" alone removes NAME.
-using EnvChanges = std::vector<std::string>;
 
 // Runs the intro's binary with these arguments and waits for it.
 ProgramRun RunIntro(const std::vector<std::string>& args, const EnvChanges& env = {});
@@ -69,6 +58,4 @@ WavInfo ReadWavInfo(const std::string& path);
 // Names in a directory, sorted.
 std::vector<std::string> ListDirectory(const std::string& path);
 bool FilesEqual(const std::string& a, const std::string& b);
-// The file's bytes; empty when it cannot be read.
-std::string ReadFileBytes(const std::string& path);
 std::string FramePathIn(const std::string& dir, int index);

@@ -49,9 +49,10 @@ ShowState ObserveShow(uint32_t startTick, uint32_t showTime) {
     state.credits = ViewFader(CreditsFader(), startTick);
     state.logo = ViewFader(LogoFader(), startTick);
     state.backgroundAlpha = LogoBackgroundAlpha();
-    state.ringIndex = ParticleRingIndex();
-    state.morphFinished = ParticleMorphFinished();
-    const Morph* morph = ParticleMorph();
+    const ParticleSceneState& particles = ParticleSceneView();
+    state.ringIndex = particles.ringIndex;
+    state.morphFinished = particles.finished;
+    const Morph* morph = &particles.morph;
     state.stepsTaken = morph->stepsTaken;
     state.morphStepStart = RelativeStart(morph->stepTimer, startTick);
     state.morphSource = morph->source;
@@ -60,10 +61,10 @@ ShowState ObserveShow(uint32_t startTick, uint32_t showTime) {
         const float* first = &morph->current.points[0].x;
         state.swarm.assign(first, first + 3 * static_cast<size_t>(morph->current.count));
     }
-    state.pulse = ParticlePulse();
-    state.pulseFalling = ParticlePulseFalling();
-    state.xAngle = ParticleXAngle();
-    state.yAngle = ParticleYAngle();
+    state.pulse = particles.pulse;
+    state.pulseFalling = particles.pulseDirection;
+    state.xAngle = particles.xAngle;
+    state.yAngle = particles.yAngle;
     return state;
 }
 

@@ -2,24 +2,16 @@
 // window is never shown.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
-#include "window/support/child_process.h"
-#include "window/support/xvfb_session.h"
+#include "window/support/intro_window.h"
 
 namespace {
 
-constexpr const char* kCaptureTitle = "Quenmar#1 intro capture";
-
-TEST(CaptureWindowTest, CapturesOnADesktopWithoutShowingAWindow) {
+TEST(CaptureWindowSlowTest, CapturesOnADesktopWithoutShowingAWindow) {
     XvfbSession x("640x480x24");
     ASSERT_TRUE(x.ok());
     TempDir tmp;
-    const std::string dir = tmp.path() + "/frames";
-    ChildProcess capture = StartChild({QUENMAR_BINARY, "--capture", dir, "--seconds", "20"},
-                                      {x.displayVariable(), "SDL_VIDEODRIVER=", "WAYLAND_DISPLAY=",
-                                       "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
+    const std::string dir = tmp.path + "/frames";
+    ChildProcess capture = StartIntro(x, {"--capture", dir, "--seconds", "20"});
     // While it draws, its window exists (it runs on the desktop's driver) but is
     // never mapped.
     int looksAtWindow = 0;
@@ -32,10 +24,10 @@ TEST(CaptureWindowTest, CapturesOnADesktopWithoutShowingAWindow) {
                 {x.displayVariable()});
             EXPECT_NE(viewable, 0) << "the capture's window was shown";
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Pause(0.02);
     }
     EXPECT_GT(looksAtWindow, 0) << "no window on the desktop: the capture did not use its driver";
-    EXPECT_EQ(WaitForChild(capture, 120), 0) << ReadWholeFile(capture.stderrPath);
+    EXPECT_EQ(WaitForChild(capture, 120), 0) << ReadFileBytes(capture.stderrPath);
     EXPECT_EQ(RunCommand({"test", "-f", dir + "/frame-001199.png"}), 0);
     EXPECT_EQ(RunCommand({"test", "-f", dir + "/frame-001200.png"}), 1);
     EXPECT_EQ(RunCommand({"test", "-f", dir + "/audio.wav"}), 0);

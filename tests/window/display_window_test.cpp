@@ -1,46 +1,14 @@
 // The real program in real windows, each test on an X server of its own.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
-#include "window/support/child_process.h"
-#include "window/support/xvfb_session.h"
+#include "window/support/intro_window.h"
 
 namespace {
-
-constexpr const char* kTitle = "Quenmar#1 intro";
-
-void Pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
-
-ChildProcess StartIntro(const XvfbSession& x, std::vector<std::string> arguments = {}) {
-    arguments.insert(arguments.begin(), QUENMAR_BINARY);
-    // In a sanitizer build the GL driver, unloaded at exit, leaves allocations
-    // that LeakSanitizer cannot name; the program's own leaks are checked by the
-    // in-process tests, so the child only stops on memory errors.
-    return StartChild(arguments, {x.displayVariable(), "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=",
-                                  "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
-}
 
 // The credits logo stands over black from the first frame: once it shows,
 // frames are being drawn and presented.
 bool WaitForCreditsLogo(XvfbSession& x, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    do {
-        if (CountLit(x.Grab(110, 106, 450, 150)) > 2000) return true;
-        Pause(0.1);
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
-}
-
-template <typename Condition>
-bool WaitUntil(Condition condition, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        Pause(0.05);
-    }
-    return true;
+    return WaitUntil([&] { return CountLit(x.Grab(110, 106, 450, 150)) > 2000; }, seconds);
 }
 
 double CpuOver(const ChildProcess& child, double seconds) {
@@ -58,14 +26,20 @@ struct FullscreenCase {
     CloseBy closeBy;
 };
 
+// Also the case's name.
+void PrintTo(const FullscreenCase& c, std::ostream* out) {
+    *out << (c.modeSwitch ? "ModeSwitch" : "Desktop") << "ClosedBy"
+         << (c.closeBy == CloseBy::kEscape ? "Escape" : c.closeBy == CloseBy::kF12 ? "F12" : "WindowManager");
+}
+
 class FullscreenCloseTest : public ::testing::TestWithParam<FullscreenCase> {};
 
 TEST_P(FullscreenCloseTest, CoversTheScreenPresentsFramesAndEndsWithZero) {
     XvfbSession x("640x480x16");
     ASSERT_TRUE(x.ok());
     ChildProcess intro = GetParam().modeSwitch ? StartIntro(x, {"--mode-switch"}) : StartIntro(x);
-    const Window window = x.WaitForWindow(kTitle, 20);
-    ASSERT_NE(window, 0u) << ReadWholeFile(intro.stderrPath);
+    const Window window = x.WaitForWindow(kIntroTitle, 20);
+    ASSERT_NE(window, 0u) << ReadFileBytes(intro.stderrPath);
     const WindowGeometry g = x.Geometry(window);
     EXPECT_EQ(g.x, 0);
     EXPECT_EQ(g.y, 0);
@@ -84,7 +58,7 @@ TEST_P(FullscreenCloseTest, CoversTheScreenPresentsFramesAndEndsWithZero) {
         case CloseBy::kF12: ASSERT_TRUE(x.SendKey(window, "F12")); break;
         case CloseBy::kWindowManager: x.SendDeleteWindow(window); break;
     }
-    EXPECT_EQ(WaitForChild(intro, 20), 0) << ReadWholeFile(intro.stderrPath);
+    EXPECT_EQ(WaitForChild(intro, 20), 0) << ReadFileBytes(intro.stderrPath);
     EXPECT_FALSE(x.WindowExists(window));
 }
 
@@ -92,13 +66,14 @@ INSTANTIATE_TEST_SUITE_P(EachWayOut, FullscreenCloseTest,
                          ::testing::Values(FullscreenCase{false, CloseBy::kEscape}, FullscreenCase{false, CloseBy::kF12},
                                            FullscreenCase{false, CloseBy::kWindowManager},
                                            FullscreenCase{true, CloseBy::kEscape}, FullscreenCase{true, CloseBy::kF12},
-                                           FullscreenCase{true, CloseBy::kWindowManager}));
+                                           FullscreenCase{true, CloseBy::kWindowManager}),
+                         ::testing::PrintToStringParamName());
 
 TEST(DisplayWindowTest, OtherKeysDoNothing) {
     XvfbSession x("640x480x16");
     ASSERT_TRUE(x.ok());
     ChildProcess intro = StartIntro(x);
-    const Window window = x.WaitForWindow(kTitle, 20);
+    const Window window = x.WaitForWindow(kIntroTitle, 20);
     ASSERT_NE(window, 0u);
     for (const char* key : {"space", "Return", "a", "F1", "F11", "q"}) ASSERT_TRUE(x.SendKey(window, key));
     Pause(1.0);
@@ -112,9 +87,9 @@ TEST(DisplayWindowTest, ModeSwitchOnAScreenWithoutThe640x480ModeShowsTheBoxThenE
     ASSERT_TRUE(x.ok());
     ChildProcess intro = StartIntro(x, {"--mode-switch"});
     const Window box = x.WaitForWindow("Error", 20);
-    ASSERT_NE(box, 0u) << ReadWholeFile(intro.stderrPath);
-    EXPECT_EQ(x.WaitForWindow(kTitle, 0), 0u) << "no intro window is made";
-    EXPECT_NE(ReadWholeFile(intro.stderrPath).find("quenmar-intro: Couldn't set unsupported mode: "),
+    ASSERT_NE(box, 0u) << ReadFileBytes(intro.stderrPath);
+    EXPECT_EQ(x.WaitForWindow(kIntroTitle, 0), 0u) << "no intro window is made";
+    EXPECT_NE(ReadFileBytes(intro.stderrPath).find("quenmar-intro: Couldn't set unsupported mode: "),
               std::string::npos);
     Pause(0.5);
     EXPECT_TRUE(ChildRunning(intro)) << "the program waits until the box is dismissed";
@@ -126,8 +101,8 @@ TEST(DisplayWindowTest, WindowedOpensACaptionedResizableWindowOnAnyScreen) {
     XvfbSession x("1280x1024x24");
     ASSERT_TRUE(x.ok());
     ChildProcess intro = StartIntro(x, {"--windowed"});
-    const Window window = x.WaitForWindow(kTitle, 20);
-    ASSERT_NE(window, 0u) << ReadWholeFile(intro.stderrPath);
+    const Window window = x.WaitForWindow(kIntroTitle, 20);
+    ASSERT_NE(window, 0u) << ReadFileBytes(intro.stderrPath);
     const WindowGeometry g = x.Geometry(window);
     EXPECT_EQ(g.width, 640);
     EXPECT_EQ(g.height, 480);
@@ -144,12 +119,12 @@ TEST(DisplayWindowTest, WindowedOpensACaptionedResizableWindowOnAnyScreen) {
 
 // Windowed, so that the pointer rests over the intro whichever window has the
 // focus (fullscreen also hides the cursor for as long as the mode is changed).
-TEST(DisplayWindowTest, LosingTheFocusStopsDrawingAndShowsTheCursor) {
+TEST(DisplayWindowAloneTest, LosingTheFocusStopsDrawingAndShowsTheCursor) {
     XvfbSession x("1280x1024x24");
     ASSERT_TRUE(x.ok());
     // Unpaced, so that drawing shows plainly in the processor time.
     ChildProcess intro = StartIntro(x, {"--windowed", "--no-vsync"});
-    const Window window = x.WaitForWindow(kTitle, 20);
+    const Window window = x.WaitForWindow(kIntroTitle, 20);
     ASSERT_NE(window, 0u);
     const WindowGeometry g = x.Geometry(window);
     Pause(1.0);

@@ -6,36 +6,16 @@
 
 #include <chrono>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "window/support/child_process.h"
-#include "window/support/xvfb_session.h"
+#include "window/support/intro_window.h"
 
 namespace {
 
-constexpr const char* kTitle = "Quenmar#1 intro";
-
 using Clock = std::chrono::steady_clock;
-
-void Pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
-
-template <typename Condition>
-bool WaitUntil(Condition condition, double seconds) {
-    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (Clock::now() > deadline) return false;
-        Pause(0.05);
-    }
-    return true;
-}
-
-// Sanitized builds stop on memory errors only: the GL driver, unloaded at exit,
-// leaves allocations LeakSanitizer cannot name.
-std::vector<std::string> IntroEnvironment(const XvfbSession& x, const char* audio = "SDL_AUDIODRIVER=dummy") {
-    return {x.displayVariable(), audio, "SDL_VIDEODRIVER=", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};
-}
 
 // The upper left of the view: black through the credits and the rising half of
 // the flash, the green background from the flash's midpoint on.
@@ -93,6 +73,9 @@ const char* Name(Moment m) {
     return "";
 }
 
+// Also the case's name.
+void PrintTo(Moment m, std::ostream* out) { *out << Name(m); }
+
 enum class Way { kEscape, kF12, kCloseBox, kTerminate, kInterrupt };
 const char* Name(Way w) {
     switch (w) {
@@ -110,15 +93,18 @@ struct CloseCase {
     Moment moment;
 };
 
+// Also the case's name.
+void PrintTo(const CloseCase& c, std::ostream* out) { *out << Name(c.way) << "In" << Name(c.moment); }
+
 class CloseInEverySceneTest : public ::testing::TestWithParam<CloseCase> {};
 
 TEST_P(CloseInEverySceneTest, RunsTheCloseSequenceAndEndsWithZero) {
     const CloseCase c = GetParam();
     XvfbSession x("640x480x16");
     ASSERT_TRUE(x.ok());
-    ChildProcess intro = StartChild({QUENMAR_BINARY}, IntroEnvironment(x));
-    const Window window = x.WaitForWindow(kTitle, 20);
-    ASSERT_NE(window, 0u) << ReadWholeFile(intro.stderrPath);
+    ChildProcess intro = StartIntro(x);
+    const Window window = x.WaitForWindow(kIntroTitle, 20);
+    ASSERT_NE(window, 0u) << ReadFileBytes(intro.stderrPath);
     const auto shown = Clock::now();
     if (c.moment != Moment::kStartUp) {
         EXPECT_TRUE(ReachMoment(x, c.moment, shown)) << Name(c.moment) << " not seen";
@@ -131,24 +117,25 @@ TEST_P(CloseInEverySceneTest, RunsTheCloseSequenceAndEndsWithZero) {
         case Way::kTerminate: ASSERT_EQ(kill(intro.pid, SIGTERM), 0); break;
         case Way::kInterrupt: ASSERT_EQ(kill(intro.pid, SIGINT), 0); break;
     }
-    EXPECT_EQ(WaitForChild(intro, 20), 0) << ReadWholeFile(intro.stderrPath);
+    EXPECT_EQ(WaitForChild(intro, 20), 0) << ReadFileBytes(intro.stderrPath);
     EXPECT_FALSE(x.WindowExists(window)) << "the window is gone";
 }
 
-std::vector<CloseCase> AllCloseCases() {
+std::vector<CloseCase> EveryWayAt(std::initializer_list<Moment> moments) {
     std::vector<CloseCase> cases;
     for (Way w : {Way::kEscape, Way::kF12, Way::kCloseBox, Way::kTerminate, Way::kInterrupt}) {
-        for (Moment m : {Moment::kStartUp, Moment::kCredits, Moment::kLogoFlash, Moment::kParticles}) {
-            cases.push_back({w, m});
-        }
+        for (Moment m : moments) cases.push_back({w, m});
     }
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(EachWayEachScene, CloseInEverySceneTest, ::testing::ValuesIn(AllCloseCases()),
-                         [](const ::testing::TestParamInfo<CloseCase>& param) {
-                             return std::string(Name(param.param.way)) + "In" + Name(param.param.moment);
-                         });
+// The later scenes are reached in real time, 22 s and more into the show: slow.
+INSTANTIATE_TEST_SUITE_P(EachWayEarlyScenes, CloseInEverySceneTest,
+                         ::testing::ValuesIn(EveryWayAt({Moment::kStartUp, Moment::kCredits})),
+                         ::testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(EachWayLaterScenesSlow, CloseInEverySceneTest,
+                         ::testing::ValuesIn(EveryWayAt({Moment::kLogoFlash, Moment::kParticles})),
+                         ::testing::PrintToStringParamName());
 
 class FocusInEverySceneTest : public ::testing::TestWithParam<Moment> {};
 
@@ -157,9 +144,9 @@ TEST_P(FocusInEverySceneTest, InactiveDrawsNothingAndTheShowResumes) {
     const Moment moment = GetParam();
     XvfbSession x("1280x1024x24");
     ASSERT_TRUE(x.ok());
-    ChildProcess intro = StartChild({QUENMAR_BINARY, "--windowed"}, IntroEnvironment(x));
-    const Window window = x.WaitForWindow(kTitle, 20);
-    ASSERT_NE(window, 0u) << ReadWholeFile(intro.stderrPath);
+    ChildProcess intro = StartIntro(x, {"--windowed"});
+    const Window window = x.WaitForWindow(kIntroTitle, 20);
+    ASSERT_NE(window, 0u) << ReadFileBytes(intro.stderrPath);
     const auto shown = Clock::now();
     const WindowGeometry g = x.Geometry(window);
     EXPECT_TRUE(ReachMoment(x, moment, shown, g.x, g.y)) << Name(moment) << " not seen";
@@ -174,24 +161,25 @@ TEST_P(FocusInEverySceneTest, InactiveDrawsNothingAndTheShowResumes) {
     EXPECT_TRUE(WaitUntil([&] { return x.Grab(g.x, g.y, g.width, g.height) != still; }, 5)) << "drawing again";
     EXPECT_TRUE(ChildRunning(intro));
     ASSERT_TRUE(x.SendKey(window, "Escape"));
-    EXPECT_EQ(WaitForChild(intro, 20), 0) << ReadWholeFile(intro.stderrPath);
+    EXPECT_EQ(WaitForChild(intro, 20), 0) << ReadFileBytes(intro.stderrPath);
     x.DestroyWindow(other);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachScene, FocusInEverySceneTest,
-                         ::testing::Values(Moment::kCredits, Moment::kLogoFlash, Moment::kParticles),
-                         [](const ::testing::TestParamInfo<Moment>& param) { return std::string(Name(param.param)); });
+INSTANTIATE_TEST_SUITE_P(FirstScene, FocusInEverySceneTest, ::testing::Values(Moment::kCredits),
+                         ::testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(LaterScenesSlow, FocusInEverySceneTest, ::testing::Values(Moment::kLogoFlash, Moment::kParticles),
+                         ::testing::PrintToStringParamName());
 
 // The show's clock runs on while the window is inactive: the first credits page,
 // lit when the focus goes, has had its whole flash by the time the focus comes
 // back 6 s later, so the first frame drawn then ends it and the next page rises
 // from black. Had the clock stood still, the page would go on where it was.
-TEST(FaultWindowTest, ShowClockRunsOnWhileInactive) {
+TEST(FaultWindowSlowTest, ShowClockRunsOnWhileInactive) {
     XvfbSession x("1280x1024x24");
     ASSERT_TRUE(x.ok());
-    ChildProcess intro = StartChild({QUENMAR_BINARY, "--windowed"}, IntroEnvironment(x));
-    const Window window = x.WaitForWindow(kTitle, 20);
-    ASSERT_NE(window, 0u) << ReadWholeFile(intro.stderrPath);
+    ChildProcess intro = StartIntro(x, {"--windowed"});
+    const Window window = x.WaitForWindow(kIntroTitle, 20);
+    ASSERT_NE(window, 0u) << ReadFileBytes(intro.stderrPath);
     const WindowGeometry g = x.Geometry(window);
     // The start of "Vorlask proudly presents", left of every later page's lines.
     const auto firstPageLit = [&] { return CountLit(x.Grab(g.x + 180, g.y + 257, 70, 11)); };
@@ -209,7 +197,7 @@ TEST(FaultWindowTest, ShowClockRunsOnWhileInactive) {
 // No sound card: the audio device does not open, the program says so in one
 // line of its own (not libasound's eight), and the show runs silently, through
 // the credits into the particle scene, and closes as ever.
-TEST(FaultWindowTest, NoAudioDeviceGivesASilentShowAndOneLine) {
+TEST(FaultWindowSlowTest, NoAudioDeviceGivesASilentShowAndOneLine) {
     const std::vector<std::vector<std::string>> devices = {
         {"SDL_AUDIODRIVER=no-such-driver"},
         {"SDL_AUDIODRIVER=alsa", "AUDIODEV=hw:99"},  // a card no machine has
@@ -218,16 +206,14 @@ TEST(FaultWindowTest, NoAudioDeviceGivesASilentShowAndOneLine) {
         SCOPED_TRACE(device.back());
         XvfbSession x("640x480x16");
         ASSERT_TRUE(x.ok());
-        std::vector<std::string> env = IntroEnvironment(x, device[0].c_str());
-        env.insert(env.end(), device.begin() + 1, device.end());
-        ChildProcess intro = StartChild({QUENMAR_BINARY}, env);
-        const Window window = x.WaitForWindow(kTitle, 20);
-        ASSERT_NE(window, 0u) << ReadWholeFile(intro.stderrPath);
+        ChildProcess intro = StartIntro(x, {}, device);
+        const Window window = x.WaitForWindow(kIntroTitle, 20);
+        ASSERT_NE(window, 0u) << ReadFileBytes(intro.stderrPath);
         EXPECT_TRUE(WaitUntil([&] { return CreditsLogoLit(x) > 2000; }, 10));
         EXPECT_TRUE(WaitUntil([&] { return BackgroundLit(x) > 1000; }, 45)) << "the particle scene";
         ASSERT_TRUE(x.SendKey(window, "F12"));
-        EXPECT_EQ(WaitForChild(intro, 20), 0) << ReadWholeFile(intro.stderrPath);
-        const std::string said = ReadWholeFile(intro.stderrPath);
+        EXPECT_EQ(WaitForChild(intro, 20), 0) << ReadFileBytes(intro.stderrPath);
+        const std::string said = ReadFileBytes(intro.stderrPath);
         EXPECT_EQ(said.rfind("quenmar-intro: no sound device could be opened (", 0), 0u) << said;
         EXPECT_TRUE(said.ends_with("); the show plays silent\n")) << said;
         EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
@@ -236,23 +222,32 @@ TEST(FaultWindowTest, NoAudioDeviceGivesASilentShowAndOneLine) {
 
 // No display at all: no X server, no Wayland, and no driver asked for by name.
 // The first step fails with its code's text; nothing waits for a box nobody sees.
-class NoDisplayTest : public ::testing::TestWithParam<std::vector<std::string>> {};
+struct NoDisplayCase {
+    const char* name;
+    std::vector<std::string> arguments;
+};
+
+// Also the case's name.
+void PrintTo(const NoDisplayCase& c, std::ostream* out) { *out << c.name; }
+
+class NoDisplayTest : public ::testing::TestWithParam<NoDisplayCase> {};
 
 TEST_P(NoDisplayTest, Code255OnStandardErrorAndExitOne) {
     std::vector<std::string> argv = {QUENMAR_BINARY};
-    for (const std::string& a : GetParam()) argv.push_back(a);
+    for (const std::string& a : GetParam().arguments) argv.push_back(a);
     ChildProcess intro = StartChild(argv, {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=", "SDL_VIDEODRIVER=",
-                                           "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
+                                           "SDL_AUDIODRIVER=dummy", kChildSanitizerOptions});
     EXPECT_EQ(WaitForChild(intro, 20), 1);
     // The box's text, then the cause and what to do, and nothing else (no
     // word from libwayland on the missing runtime folder).
-    EXPECT_EQ(ReadWholeFile(intro.stderrPath),
+    EXPECT_EQ(ReadFileBytes(intro.stderrPath),
               "quenmar-intro: Couldn't register window class: no display could be opened (DISPLAY is not set); to "
               "record the show without a display use --capture DIR or --video FILE\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(FullscreenAndWindowed, NoDisplayTest,
-                         ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"--windowed"}));
+                         ::testing::Values(NoDisplayCase{"Fullscreen", {}}, NoDisplayCase{"Windowed", {"--windowed"}}),
+                         ::testing::PrintToStringParamName());
 
 // With leak checks on (the sanitized build reads them; LSAN_OPTIONS names the
 // system libraries' suppressions), a normal quit still ends with 0: nothing of
@@ -260,14 +255,12 @@ INSTANTIATE_TEST_SUITE_P(FullscreenAndWindowed, NoDisplayTest,
 TEST(FaultWindowTest, NormalQuitEndsWithZeroWithLeakChecksOn) {
     XvfbSession x("640x480x24");
     ASSERT_TRUE(x.ok());
-    ChildProcess intro = StartChild({QUENMAR_BINARY, "--windowed"},
-                                    {x.displayVariable(), "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=",
-                                     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"});
-    const Window window = x.WaitForWindow(kTitle, 30);
-    ASSERT_NE(window, 0u) << ReadWholeFile(intro.stderrPath);
+    ChildProcess intro = StartIntro(x, {"--windowed"}, {"ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"});
+    const Window window = x.WaitForWindow(kIntroTitle, 30);
+    ASSERT_NE(window, 0u) << ReadFileBytes(intro.stderrPath);
     Pause(1);
     ASSERT_TRUE(x.SendKey(window, "Escape"));
-    EXPECT_EQ(WaitForChild(intro, 60), 0) << ReadWholeFile(intro.stderrPath);
+    EXPECT_EQ(WaitForChild(intro, 60), 0) << ReadFileBytes(intro.stderrPath);
 }
 
 // A start-up error box (--mode-switch where the screen has no 640x480 mode)
@@ -278,30 +271,33 @@ struct BoxEnding {
     int signal;  // 0: the OK button (Return)
 };
 
+// Also the case's name.
+void PrintTo(const BoxEnding& ending, std::ostream* out) { *out << ending.name; }
+
 class StartupErrorBoxTest : public ::testing::TestWithParam<BoxEnding> {};
 
 TEST_P(StartupErrorBoxTest, EndsLikeTheOkButton) {
     XvfbSession x("1920x1080x24");
     ASSERT_TRUE(x.ok());
-    ChildProcess intro = StartChild({QUENMAR_BINARY, "--mode-switch"}, IntroEnvironment(x));
+    ChildProcess intro = StartIntro(x, {"--mode-switch"});
     const Window box = x.WaitForWindow("Error", 20);
-    ASSERT_NE(box, 0u) << ReadWholeFile(intro.stderrPath);
+    ASSERT_NE(box, 0u) << ReadFileBytes(intro.stderrPath);
     if (GetParam().signal == 0) {
         ASSERT_TRUE(x.SendKey(box, "Return"));
     } else {
         ASSERT_EQ(kill(intro.pid, GetParam().signal), 0);
     }
-    EXPECT_EQ(WaitForChild(intro, 20), 1) << ReadWholeFile(intro.stderrPath);
+    EXPECT_EQ(WaitForChild(intro, 20), 1) << ReadFileBytes(intro.stderrPath);
     EXPECT_TRUE(WaitUntil([&] { return x.WaitForWindow("Error", 0) == 0; }, 10)) << "the box is still up";
-    EXPECT_NE(ReadWholeFile(intro.stderrPath).find("quenmar-intro: Couldn't set unsupported mode: "),
+    EXPECT_NE(ReadFileBytes(intro.stderrPath).find("quenmar-intro: Couldn't set unsupported mode: "),
               std::string::npos)
-        << ReadWholeFile(intro.stderrPath);
+        << ReadFileBytes(intro.stderrPath);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachWay, StartupErrorBoxTest,
                          ::testing::Values(BoxEnding{"OkButton", 0}, BoxEnding{"SIGTERM", SIGTERM},
                                            BoxEnding{"SIGINT", SIGINT}),
-                         [](const ::testing::TestParamInfo<BoxEnding>& ending) { return std::string(ending.param.name); });
+                         ::testing::PrintToStringParamName());
 
 // The program killed while its start-up error box is up, by a signal it does
 // not catch: the box (its process and SDL's own) goes with it, within 2 s.
@@ -310,9 +306,9 @@ class StartupErrorBoxOfAKilledProgramTest : public ::testing::TestWithParam<BoxE
 TEST_P(StartupErrorBoxOfAKilledProgramTest, GoesWithIt) {
     XvfbSession x("1920x1080x24");
     ASSERT_TRUE(x.ok());
-    ChildProcess intro = StartChild({QUENMAR_BINARY, "--mode-switch"}, IntroEnvironment(x));
+    ChildProcess intro = StartIntro(x, {"--mode-switch"});
     const Window box = x.WaitForWindow("Error", 20);
-    ASSERT_NE(box, 0u) << ReadWholeFile(intro.stderrPath);
+    ASSERT_NE(box, 0u) << ReadFileBytes(intro.stderrPath);
     ASSERT_EQ(kill(intro.pid, GetParam().signal), 0);
     EXPECT_EQ(WaitForChild(intro, 20), 128 + GetParam().signal);
     // Beyond the 2 s allowed, a second for this poll on a loaded machine.
@@ -327,6 +323,6 @@ TEST_P(StartupErrorBoxOfAKilledProgramTest, GoesWithIt) {
 
 INSTANTIATE_TEST_SUITE_P(EachSignal, StartupErrorBoxOfAKilledProgramTest,
                          ::testing::Values(BoxEnding{"SIGKILL", SIGKILL}, BoxEnding{"SIGHUP", SIGHUP}),
-                         [](const ::testing::TestParamInfo<BoxEnding>& ending) { return std::string(ending.param.name); });
+                         ::testing::PrintToStringParamName());
 
 }  // namespace

@@ -12,37 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "window/support/child_process.h"
-#include "window/support/xvfb_session.h"
+#include "window/support/intro_window.h"
 
 namespace {
-
-constexpr const char* kTitle = "Quenmar#1 intro";
 // Picture rows 0 to 255 hold the bands and the credits logo, which stand
 // still through the credits; the text flashes from row 257 down.
 constexpr int kStillRows = 256;
-
-void Pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
-
-template <typename Condition>
-bool WaitUntil(Condition condition, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        Pause(0.05);
-    }
-    return true;
-}
-
-// verify_asan_link_order=0: the swap counter is preloaded ahead of the
-// sanitized program's own runtime.
-ChildProcess StartIntro(const XvfbSession& x, std::vector<std::string> arguments = {},
-                        std::vector<std::string> environment = {}) {
-    arguments.insert(arguments.begin(), QUENMAR_BINARY);
-    environment.insert(environment.end(), {x.displayVariable(), "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=",
-                                           "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:verify_asan_link_order=0"});
-    return StartChild(arguments, environment);
-}
 
 // The credits logo, at picture (110, 106) 450x150, lit where the picture
 // lands at (left, top) scaled by `scale`.
@@ -56,16 +31,16 @@ bool WaitForScaledLogo(XvfbSession& x, int left, int top, double scale, double s
 // The capture's first frame, scaled by ImageMagick with `scaling` (its own
 // options), as RGB rows top first; empty when anything fails.
 std::vector<unsigned char> ScaledCaptureFrame(const TempDir& dir, const std::vector<std::string>& scaling) {
-    const std::string frames = dir.path() + "/frames";
+    const std::string frames = dir.path + "/frames";
     if (RunCommand({QUENMAR_BINARY, "--capture", frames, "--fps", "1", "--seconds", "1"},
                    {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "DISPLAY="}, 60) != 0) {
         return {};
     }
     std::vector<std::string> convert = {"convert", frames + "/frame-000000.png"};
     convert.insert(convert.end(), scaling.begin(), scaling.end());
-    convert.insert(convert.end(), {"-depth", "8", "rgb:" + dir.path() + "/scaled.rgb"});
+    convert.insert(convert.end(), {"-depth", "8", "rgb:" + dir.path + "/scaled.rgb"});
     if (RunCommand(convert) != 0) return {};
-    const std::string bytes = ReadWholeFile(dir.path() + "/scaled.rgb");
+    const std::string bytes = ReadFileBytes(dir.path + "/scaled.rgb");
     return std::vector<unsigned char>(bytes.begin(), bytes.end());
 }
 
@@ -89,18 +64,18 @@ Difference Compare(const std::vector<unsigned char>& a, const std::vector<unsign
     return d;
 }
 
-TEST(ScalingWindowTest, DesktopFullscreenScalesTheFrameToFitAsAnIndependentScalerDoes) {
+TEST(ScalingWindowSlowTest, DesktopFullscreenScalesTheFrameToFitAsAnIndependentScalerDoes) {
     XvfbSession x("1920x1080x24");
     ASSERT_TRUE(x.ok());
     ChildProcess intro = StartIntro(x);
-    const Window window = x.WaitForWindow(kTitle, 20);
-    ASSERT_NE(window, 0u) << ReadWholeFile(intro.stderrPath);
+    const Window window = x.WaitForWindow(kIntroTitle, 20);
+    ASSERT_NE(window, 0u) << ReadFileBytes(intro.stderrPath);
     const WindowGeometry g = x.Geometry(window);
     EXPECT_EQ(g.x, 0);
     EXPECT_EQ(g.y, 0);
     EXPECT_EQ(g.width, 1920);
     EXPECT_EQ(g.height, 1080);
-    ASSERT_TRUE(WaitForScaledLogo(x, 240, 0, 2.25, 20)) << ReadWholeFile(intro.stderrPath);
+    ASSERT_TRUE(WaitForScaledLogo(x, 240, 0, 2.25, 20)) << ReadFileBytes(intro.stderrPath);
 
     EXPECT_EQ(CountLit(x.Grab(0, 0, 240, 1080)), 0) << "black on the left";
     EXPECT_EQ(CountLit(x.Grab(1680, 0, 240, 1080)), 0) << "black on the right";
@@ -121,16 +96,16 @@ TEST(ScalingWindowTest, DesktopFullscreenScalesTheFrameToFitAsAnIndependentScale
     EXPECT_GT(Compare(shown, smooth, 1440, rows).largest, 20) << "not the smooth scaling";
 
     ASSERT_TRUE(x.SendKey(window, "Escape"));
-    EXPECT_EQ(WaitForChild(intro, 20), 0) << ReadWholeFile(intro.stderrPath);
+    EXPECT_EQ(WaitForChild(intro, 20), 0) << ReadFileBytes(intro.stderrPath);
 }
 
-TEST(ScalingWindowTest, IntegerScalingMakesEachPicturePixelAnExactBlock) {
+TEST(ScalingWindowSlowTest, IntegerScalingMakesEachPicturePixelAnExactBlock) {
     XvfbSession x("1920x1080x24");
     ASSERT_TRUE(x.ok());
     ChildProcess intro = StartIntro(x, {"--scaling", "integer"});
-    const Window window = x.WaitForWindow(kTitle, 20);
-    ASSERT_NE(window, 0u) << ReadWholeFile(intro.stderrPath);
-    ASSERT_TRUE(WaitForScaledLogo(x, 320, 60, 2, 20)) << ReadWholeFile(intro.stderrPath);
+    const Window window = x.WaitForWindow(kIntroTitle, 20);
+    ASSERT_NE(window, 0u) << ReadFileBytes(intro.stderrPath);
+    ASSERT_TRUE(WaitForScaledLogo(x, 320, 60, 2, 20)) << ReadFileBytes(intro.stderrPath);
     // 2x: 1280x960 at (320, 60), black around.
     EXPECT_EQ(CountLit(x.Grab(0, 0, 320, 1080)), 0);
     EXPECT_EQ(CountLit(x.Grab(1600, 0, 320, 1080)), 0);
@@ -145,18 +120,18 @@ TEST(ScalingWindowTest, IntegerScalingMakesEachPicturePixelAnExactBlock) {
     EXPECT_EQ(WaitForChild(intro, 20), 0);
 }
 
-TEST(ScalingWindowTest, ModeSwitchStillFailsWhereThereIsNo640x480Mode) {
+TEST(ScalingWindowSlowTest, ModeSwitchStillFailsWhereThereIsNo640x480Mode) {
     XvfbSession x("1920x1080x24");
     ASSERT_TRUE(x.ok());
     ChildProcess intro = StartIntro(x, {"--mode-switch"});
     const Window box = x.WaitForWindow("Error", 20);
-    ASSERT_NE(box, 0u) << ReadWholeFile(intro.stderrPath);
-    EXPECT_EQ(x.WaitForWindow(kTitle, 0), 0u);
-    EXPECT_NE(ReadWholeFile(intro.stderrPath)
+    ASSERT_NE(box, 0u) << ReadFileBytes(intro.stderrPath);
+    EXPECT_EQ(x.WaitForWindow(kIntroTitle, 0), 0u);
+    EXPECT_NE(ReadFileBytes(intro.stderrPath)
                   .find("quenmar-intro: Couldn't set unsupported mode: display 0 has no 640x480 mode of 16 bits or "
                         "more; start without --mode-switch to scale the show to the desktop\n"),
               std::string::npos)
-        << ReadWholeFile(intro.stderrPath);
+        << ReadFileBytes(intro.stderrPath);
     ASSERT_TRUE(x.SendKey(box, "Return"));
     EXPECT_EQ(WaitForChild(intro, 20), 1);
 }
@@ -175,6 +150,9 @@ struct WindowedCase {
     Landing picture;
 };
 
+// Also the case's name.
+void PrintTo(const WindowedCase& c, std::ostream* out) { *out << c.name; }
+
 class WindowedSizeTest : public ::testing::TestWithParam<WindowedCase> {};
 
 TEST_P(WindowedSizeTest, ThePictureFollowsTheWindowsSize) {
@@ -182,8 +160,8 @@ TEST_P(WindowedSizeTest, ThePictureFollowsTheWindowsSize) {
     XvfbSession x("1920x1080x24");
     ASSERT_TRUE(x.ok());
     ChildProcess intro = StartIntro(x, c.arguments);
-    const Window window = x.WaitForWindow(kTitle, 20);
-    ASSERT_NE(window, 0u) << ReadWholeFile(intro.stderrPath);
+    const Window window = x.WaitForWindow(kIntroTitle, 20);
+    ASSERT_NE(window, 0u) << ReadFileBytes(intro.stderrPath);
     EXPECT_FALSE(x.DecorationsOff(window)) << "captioned";
     if (c.resizeWidth != 0) {
         Pause(0.5);
@@ -194,7 +172,7 @@ TEST_P(WindowedSizeTest, ThePictureFollowsTheWindowsSize) {
     EXPECT_EQ(g.width, c.width);
     EXPECT_EQ(g.height, c.height);
     EXPECT_TRUE(WaitForScaledLogo(x, g.x + c.picture.left, g.y + c.picture.top, c.picture.scale, 20))
-        << ReadWholeFile(intro.stderrPath);
+        << ReadFileBytes(intro.stderrPath);
     // The frame drawn before the resize may still show for a moment.
     if (c.picture.left > 0) {
         EXPECT_TRUE(WaitUntil([&] { return CountLit(x.Grab(g.x, g.y, c.picture.left, g.height)) == 0; }, 5))
@@ -205,7 +183,7 @@ TEST_P(WindowedSizeTest, ThePictureFollowsTheWindowsSize) {
             << "black above the picture";
     }
     x.SendDeleteWindow(window);
-    EXPECT_EQ(WaitForChild(intro, 20), 0) << ReadWholeFile(intro.stderrPath);
+    EXPECT_EQ(WaitForChild(intro, 20), 0) << ReadFileBytes(intro.stderrPath);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -218,14 +196,14 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowedCase{"small", {"-w", "--window-size", "320x240"}, 0, 0, 320, 240, {0, 0, 0.5}},
                       WindowedCase{"integer", {"-w", "--window-size", "1000x700", "--scaling", "integer"}, 0, 0,
                                    1000, 700, {180, 110, 1.0}}),
-    [](const ::testing::TestParamInfo<WindowedCase>& param) { return std::string(param.param.name); });
+    ::testing::PrintToStringParamName());
 
-TEST(ScalingWindowTest, AltEnterSwitchesBetweenFullscreenAndAWindowWhileTheShowRuns) {
+TEST(ScalingWindowSlowTest, AltEnterSwitchesBetweenFullscreenAndAWindowWhileTheShowRuns) {
     XvfbSession x("1920x1080x24");
     ASSERT_TRUE(x.ok());
     ChildProcess intro = StartIntro(x, {"--window-size", "800x600"});
-    const Window window = x.WaitForWindow(kTitle, 20);
-    ASSERT_NE(window, 0u) << ReadWholeFile(intro.stderrPath);
+    const Window window = x.WaitForWindow(kIntroTitle, 20);
+    ASSERT_NE(window, 0u) << ReadFileBytes(intro.stderrPath);
     ASSERT_TRUE(WaitForScaledLogo(x, 240, 0, 2.25, 20));
 
     ASSERT_TRUE(x.SendAltKey(window, "Return"));
@@ -247,36 +225,36 @@ TEST(ScalingWindowTest, AltEnterSwitchesBetweenFullscreenAndAWindowWhileTheShowR
     EXPECT_EQ(WaitForChild(intro, 20), 0);
 }
 
-TEST(ScalingWindowTest, WindowIsKnownByTheDesktopEntryAndCarriesTheIcon) {
+TEST(ScalingWindowSlowTest, WindowIsKnownByTheDesktopEntryAndCarriesTheIcon) {
     XvfbSession x("1920x1080x24");
     ASSERT_TRUE(x.ok());
     ChildProcess intro = StartIntro(x, {"-w"});
-    const Window window = x.WaitForWindow(kTitle, 20);
-    ASSERT_NE(window, 0u) << ReadWholeFile(intro.stderrPath);
+    const Window window = x.WaitForWindow(kIntroTitle, 20);
+    ASSERT_NE(window, 0u) << ReadFileBytes(intro.stderrPath);
     EXPECT_EQ(x.WindowClass(window), "io.github.vorlask.QuenmarIntro/io.github.vorlask.QuenmarIntro");
     EXPECT_TRUE(x.HasIcon(window));
     x.SendDeleteWindow(window);
     EXPECT_EQ(WaitForChild(intro, 20), 0);
 }
 
-TEST(ScalingWindowTest, AMonitorThatIsNotThereIsNamedInTheError) {
+TEST(ScalingWindowSlowTest, AMonitorThatIsNotThereIsNamedInTheError) {
     XvfbSession x("1920x1080x24");
     ASSERT_TRUE(x.ok());
     ChildProcess intro = StartIntro(x, {"--display", "1"});
     const Window box = x.WaitForWindow("Error", 20);
-    ASSERT_NE(box, 0u) << ReadWholeFile(intro.stderrPath);
-    EXPECT_NE(ReadWholeFile(intro.stderrPath)
+    ASSERT_NE(box, 0u) << ReadFileBytes(intro.stderrPath);
+    EXPECT_NE(ReadFileBytes(intro.stderrPath)
                   .find("quenmar-intro: Couldn't create window: there is no display 1 (this desktop has 1, counted "
                         "from 0); try --windowed, or another --display\n"),
               std::string::npos)
-        << ReadWholeFile(intro.stderrPath);
+        << ReadFileBytes(intro.stderrPath);
     ASSERT_TRUE(x.SendKey(box, "Return"));
     EXPECT_EQ(WaitForChild(intro, 20), 1);
 }
 
 // Buffer swaps counted by a library preloaded into the program.
 uint64_t SwapsSoFar(const std::string& path) {
-    const std::string bytes = ReadWholeFile(path);
+    const std::string bytes = ReadFileBytes(path);
     uint64_t swaps = 0;
     if (bytes.size() >= sizeof swaps) std::memcpy(&swaps, bytes.data(), sizeof swaps);
     return swaps;
@@ -297,6 +275,9 @@ struct PacingCase {
     double fewest, most;  // swaps per second
 };
 
+// Also the case's name.
+void PrintTo(const PacingCase& c, std::ostream* out) { *out << c.name; }
+
 class PacingTest : public ::testing::TestWithParam<PacingCase> {};
 
 TEST_P(PacingTest, FramesFollowTheRefreshUnlessVsyncIsOff) {
@@ -304,12 +285,12 @@ TEST_P(PacingTest, FramesFollowTheRefreshUnlessVsyncIsOff) {
     XvfbSession x("1920x1080x24");
     ASSERT_TRUE(x.ok());
     TempDir dir;
-    const std::string count = dir.path() + "/swaps";
+    const std::string count = dir.path + "/swaps";
     ChildProcess intro = StartIntro(x, c.arguments,
                                     {"LD_PRELOAD=" QUENMAR_SWAP_COUNTER, "QUENMAR_SWAP_COUNT_FILE=" + count});
-    const Window window = x.WaitForWindow(kTitle, 20);
-    ASSERT_NE(window, 0u) << ReadWholeFile(intro.stderrPath);
-    ASSERT_TRUE(WaitUntil([&] { return SwapsSoFar(count) > 10; }, 20)) << ReadWholeFile(intro.stderrPath);
+    const Window window = x.WaitForWindow(kIntroTitle, 20);
+    ASSERT_NE(window, 0u) << ReadFileBytes(intro.stderrPath);
+    ASSERT_TRUE(WaitUntil([&] { return SwapsSoFar(count) > 10; }, 20)) << ReadFileBytes(intro.stderrPath);
     const double rate = SwapsPerSecond(intro, count, 3.0);
     EXPECT_GE(rate, c.fewest);
     EXPECT_LE(rate, c.most);
@@ -322,10 +303,10 @@ TEST_P(PacingTest, FramesFollowTheRefreshUnlessVsyncIsOff) {
 // never faster than that; how near it comes is the machine's speed, a
 // benchmark figure (scripts/bench.sh).
 INSTANTIATE_TEST_SUITE_P(
-    Modes, PacingTest,
+    SlowModes, PacingTest,
     ::testing::Values(PacingCase{"windowed", {"-w"}, 45.0, 66.0},
                       PacingCase{"fullscreen", {}, 1.0, 66.0},
                       PacingCase{"windowed_no_vsync", {"-w", "--no-vsync"}, 90.0, 1e9}),
-    [](const ::testing::TestParamInfo<PacingCase>& param) { return std::string(param.param.name); });
+    ::testing::PrintToStringParamName());
 
 }  // namespace

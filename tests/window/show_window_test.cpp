@@ -3,19 +3,14 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "window/support/child_process.h"
-#include "window/support/xvfb_session.h"
+#include "window/support/intro_window.h"
 
 namespace {
-
-constexpr const char* kTitle = "Quenmar#1 intro";
 
 // Screen rectangles, top row first, on the 640x480 screen the intro covers.
 struct Area {
@@ -25,8 +20,6 @@ constexpr Area kViewport = {0, 72, 640, 336};
 constexpr Area kCreditsLogo = {110, 106, 450, 150};
 constexpr Area kFirstLine = {180, 257, 292, 11};
 constexpr Area kSceneLogo = {380, 64, 256, 128};
-
-using Clock = std::chrono::steady_clock;
 
 struct Look {
     int lit = 0;         // not black
@@ -76,40 +69,26 @@ void KeepScreenshot(XvfbSession& x, const std::string& name) {
 
 std::vector<unsigned char> Grab(XvfbSession& x, const Area& a) { return x.Grab(a.x, a.y, a.width, a.height); }
 
-// Polls the screen until `seen` holds; false when `seconds` pass first.
-template <typename Condition>
-bool WaitToSee(Condition seen, double seconds) {
-    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    while (!seen()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
-TEST(ShowWindowTest, CreditsFlashAndParticlesThenEscape) {
+TEST(ShowWindowSlowTest, CreditsFlashAndParticlesThenEscape) {
     XvfbSession x("640x480x16");
     ASSERT_TRUE(x.ok());
-    // Under a sanitizer build the GL driver, unloaded at exit, leaves allocations
-    // LeakSanitizer cannot name; the show's own memory is checked in-process.
-    ChildProcess intro = StartChild({QUENMAR_BINARY}, {x.displayVariable(), "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=",
-                                                       "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
-    const Window window = x.WaitForWindow(kTitle, 20);
-    ASSERT_NE(window, 0u) << ReadWholeFile(intro.stderrPath);
+    ChildProcess intro = StartIntro(x);
+    const Window window = x.WaitForWindow(kIntroTitle, 20);
+    ASSERT_NE(window, 0u) << ReadFileBytes(intro.stderrPath);
 
     // The blue credits logo over black.
-    ASSERT_TRUE(WaitToSee([&] { return LookAt(Grab(x, kCreditsLogo)).blue > 3000; }, 20));
+    ASSERT_TRUE(WaitUntil([&] { return LookAt(Grab(x, kCreditsLogo)).blue > 3000; }, 20));
     KeepScreenshot(x, "1_logo");
 
     // "Vorlask proudly presents" rises out of black below the logo to a pale blue-white.
-    ASSERT_TRUE(WaitToSee([&] { return LookAt(Grab(x, kFirstLine)).lit > 400; }, 10));
-    ASSERT_TRUE(WaitToSee([&] { return LookAt(Grab(x, kFirstLine)).pale > 300; }, 5));
+    ASSERT_TRUE(WaitUntil([&] { return LookAt(Grab(x, kFirstLine)).lit > 400; }, 10));
+    ASSERT_TRUE(WaitUntil([&] { return LookAt(Grab(x, kFirstLine)).pale > 300; }, 5));
     KeepScreenshot(x, "2_text");
     EXPECT_GT(LookAt(Grab(x, kCreditsLogo)).blue, 3000);
     EXPECT_EQ(LookAt(x.Grab(0, 0, 640, 72)).lit, 0) << "letterbox band";
 
     // About 23.5 s of pages, then the pale green flash alone fills the view.
-    ASSERT_TRUE(WaitToSee(
+    ASSERT_TRUE(WaitUntil(
         [&] {
             const Look v = LookAt(Grab(x, kViewport));
             return v.flat && v.green == kViewport.width * kViewport.height;
@@ -120,7 +99,7 @@ TEST(ShowWindowTest, CreditsFlashAndParticlesThenEscape) {
 
     // From its midpoint the background, the second logo and the sprites beneath it,
     // then the flash is gone and the particle scene goes on alone.
-    ASSERT_TRUE(WaitToSee(
+    ASSERT_TRUE(WaitUntil(
         [&] {
             const Look v = LookAt(Grab(x, kViewport));
             return !v.flat && v.lit > kViewport.width * kViewport.height * 9 / 10 && v.white > 500;
@@ -128,7 +107,7 @@ TEST(ShowWindowTest, CreditsFlashAndParticlesThenEscape) {
         20))
         << "no background and sprites";
     KeepScreenshot(x, "4_background");
-    std::this_thread::sleep_for(std::chrono::seconds(8));
+    Pause(8);
     const std::vector<unsigned char> scene = Grab(x, kViewport);
     const Look particles = LookAt(scene);
     KeepScreenshot(x, "5_particles");
@@ -138,11 +117,11 @@ TEST(ShowWindowTest, CreditsFlashAndParticlesThenEscape) {
     EXPECT_GT(LookAt(Grab(x, kSceneLogo)).lit, 256 * 100);
     EXPECT_EQ(LookAt(x.Grab(0, 410, 640, 70)).lit, 0) << "letterbox band";
     // Still moving.
-    EXPECT_TRUE(WaitToSee([&] { return Grab(x, kViewport) != scene; }, 5));
+    EXPECT_TRUE(WaitUntil([&] { return Grab(x, kViewport) != scene; }, 5));
     EXPECT_TRUE(ChildRunning(intro));
 
     ASSERT_TRUE(x.SendKey(window, "Escape"));
-    EXPECT_EQ(WaitForChild(intro, 20), 0) << ReadWholeFile(intro.stderrPath);
+    EXPECT_EQ(WaitForChild(intro, 20), 0) << ReadFileBytes(intro.stderrPath);
     EXPECT_FALSE(x.WindowExists(window));
 }
 

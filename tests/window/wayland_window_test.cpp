@@ -7,49 +7,35 @@
 #include <cstring>
 #include <thread>
 
-#include "window/support/child_process.h"
+#include "window/support/intro_window.h"
 #include "window/support/weston_session.h"
-#include "window/support/xvfb_session.h"
 
 namespace {
 
-void Pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
-
-template <typename Condition>
-bool WaitUntil(Condition condition, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        Pause(0.05);
-    }
-    return true;
-}
-
 uint64_t SwapsSoFar(const std::string& path) {
-    const std::string bytes = ReadWholeFile(path);
+    const std::string bytes = ReadFileBytes(path);
     uint64_t swaps = 0;
     if (bytes.size() >= sizeof swaps) std::memcpy(&swaps, bytes.data(), sizeof swaps);
     return swaps;
 }
 
-// verify_asan_link_order=0: the swap counter is preloaded ahead of the
-// sanitized program's own runtime.
+// As StartIntro, but as a client of `weston`, on SDL's wayland driver.
 ChildProcess StartIntro(const WestonSession& weston, std::vector<std::string> arguments,
                         std::vector<std::string> environment) {
     arguments.insert(arguments.begin(), QUENMAR_BINARY);
     const std::vector<std::string> client = weston.clientEnvironment();
     environment.insert(environment.end(), client.begin(), client.end());
-    environment.insert(environment.end(), {"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:verify_asan_link_order=0"});
+    environment.insert(environment.end(), {"SDL_AUDIODRIVER=dummy", kChildSanitizerOptions});
     return StartChild(arguments, environment);
 }
 
-TEST(WaylandWindowTest, FullscreenScalesToFitIsPacedAndEndsOnEscape) {
+TEST(WaylandWindowSlowTest, FullscreenScalesToFitIsPacedAndEndsOnEscape) {
     XvfbSession x("1920x1080x24");
     ASSERT_TRUE(x.ok());
     WestonSession weston(x, 1600, 900);
     ASSERT_TRUE(weston.ok()) << weston.log();
     TempDir dir;
-    const std::string count = dir.path() + "/swaps";
+    const std::string count = dir.path + "/swaps";
     ChildProcess intro =
         StartIntro(weston, {}, {"LD_PRELOAD=" QUENMAR_SWAP_COUNTER, "QUENMAR_SWAP_COUNT_FILE=" + count});
 
@@ -63,7 +49,7 @@ TEST(WaylandWindowTest, FullscreenScalesToFitIsPacedAndEndsOnEscape) {
                    CountLit(x.Grab(1400, 0, 200, 900)) == 0;
         },
         30))
-        << ReadWholeFile(intro.stderrPath) << weston.log();
+        << ReadFileBytes(intro.stderrPath) << weston.log();
 
     // weston's frame callbacks pace the swaps to its 60 Hz output: never above it.
     const uint64_t before = SwapsSoFar(count);
@@ -75,10 +61,10 @@ TEST(WaylandWindowTest, FullscreenScalesToFitIsPacedAndEndsOnEscape) {
     EXPECT_LE(rate, 66.0) << "not spinning";
 
     ASSERT_TRUE(x.SendKey(weston.output(), "Escape"));
-    EXPECT_EQ(WaitForChild(intro, 20), 0) << ReadWholeFile(intro.stderrPath);
+    EXPECT_EQ(WaitForChild(intro, 20), 0) << ReadFileBytes(intro.stderrPath);
 }
 
-TEST(WaylandWindowTest, WindowedAltEnterAndCloseOnF12) {
+TEST(WaylandWindowSlowTest, WindowedAltEnterAndCloseOnF12) {
     XvfbSession x("1920x1080x24");
     ASSERT_TRUE(x.ok());
     WestonSession weston(x, 1280, 960);
@@ -87,7 +73,7 @@ TEST(WaylandWindowTest, WindowedAltEnterAndCloseOnF12) {
     // A 640x480 window somewhere on the output: part of the logo is lit, and
     // most of the output stays weston's own background.
     ASSERT_TRUE(WaitUntil([&] { return CountLit(x.Grab(0, 0, 1280, 960)) > 20000; }, 30))
-        << ReadWholeFile(intro.stderrPath);
+        << ReadFileBytes(intro.stderrPath);
     Pause(0.5);
     ASSERT_TRUE(x.SendAltKey(weston.output(), "Return"));
     // Fullscreen: 2x, the credits logo at (220, 212).
@@ -95,7 +81,7 @@ TEST(WaylandWindowTest, WindowedAltEnterAndCloseOnF12) {
                                        CountLit(x.Grab(0, 0, 1280, 200)) == 0; }, 20))
         << "Alt+Enter made it fullscreen";
     ASSERT_TRUE(x.SendKey(weston.output(), "F12"));
-    EXPECT_EQ(WaitForChild(intro, 20), 0) << ReadWholeFile(intro.stderrPath);
+    EXPECT_EQ(WaitForChild(intro, 20), 0) << ReadFileBytes(intro.stderrPath);
 }
 
 }  // namespace

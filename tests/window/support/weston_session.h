@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "window/support/child_process.h"
+#include "support/child_process.h"
 #include "window/support/xvfb_session.h"
 
 class WestonSession {
@@ -23,7 +23,7 @@ public:
     // What a Wayland client's environment needs: WAYLAND_DISPLAY, XDG_RUNTIME_DIR,
     // SDL's wayland driver, and no X display.
     std::vector<std::string> clientEnvironment() const;
-    std::string log() const { return ReadWholeFile(server_.stderrPath); }
+    std::string log() const { return ReadFileBytes(server_.stderrPath); }
 
 private:
     TempDir runtimeDir_;

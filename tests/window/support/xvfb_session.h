@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "window/support/child_process.h"
+#include "support/child_process.h"
 
 // Xlib's own headers stay out of the tests: their macros (None, Status, ...)
 // clash with GoogleTest's names.

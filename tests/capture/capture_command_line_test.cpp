@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "capture/output_kinds.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ TEST(CaptureCommandLine, ReadsCaptureOptions) {
     ASSERT_EQ(line.action, CommandAction::kCapture);
     EXPECT_STREQ(line.capture.directory, "out");
     EXPECT_STREQ(line.capture.videoPath, "x.mkv");
-    EXPECT_EQ(line.capture.container, VideoContainer::kMatroska);
+    EXPECT_EQ(line.capture.container, OutputKindForPath("x.mkv"));
     EXPECT_EQ(line.capture.rate.numerator, 30000u);
     EXPECT_EQ(line.capture.rate.denominator, 1001u);
     EXPECT_EQ(line.capture.lengthGiven, 1);
@@ -43,7 +44,7 @@ TEST(CaptureCommandLine, ReadsCaptureOptions) {
     const CommandLine video = Parse({"--video=show.mp4"});
     ASSERT_EQ(video.action, CommandAction::kCapture);
     EXPECT_EQ(video.capture.directory, nullptr);
-    EXPECT_EQ(video.capture.container, VideoContainer::kMp4);
+    EXPECT_EQ(video.capture.container, OutputKindForPath("show.mp4"));
     EXPECT_EQ(video.capture.rate.numerator, 60u);
     EXPECT_EQ(video.capture.lengthGiven, 0);
     EXPECT_EQ(video.capture.fade.value, 0u);

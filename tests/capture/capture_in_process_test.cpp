@@ -17,7 +17,7 @@ CaptureOptions Options(const std::string& dir, uint64_t fps, uint64_t seconds) {
     return options;
 }
 
-TEST(CaptureInProcess, SecondCaptureInOneProcessEqualsTheFirst) {
+TEST(CaptureInProcessSlow, SecondCaptureInOneProcessEqualsTheFirst) {
     // 31 s reach the particle scene, whose cloud comes from the random sequence.
     TempDir tmp;
     const std::string first = tmp.path + "/first";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "capture/frame_pipeline.h"
+#include "capture/output_kinds.h"
 #include "support/capture_files.h"
 
 namespace {
@@ -56,22 +57,21 @@ TEST(CaptureSize, FramesInFlightFollowTheByteBudget) {
     struct PoolCase {
         int32_t width, height;
         bool png;
-        VideoContainer video;
+        const char* video;  // the video's file name; null: none
     };
     const PoolCase cases[] = {
-        {640, 480, true, VideoContainer::kNone},      {640, 480, true, VideoContainer::kMatroska},
-        {640, 480, false, VideoContainer::kMp4},      {1920, 1080, true, VideoContainer::kMatroska},
-        {1920, 1080, false, VideoContainer::kMp4},    {3840, 2160, true, VideoContainer::kNone},
-        {7680, 4320, true, VideoContainer::kMatroska}, {7680, 4320, false, VideoContainer::kMp4},
+        {640, 480, true, nullptr},       {640, 480, true, "v.mkv"},     {640, 480, false, "v.mp4"},
+        {1920, 1080, true, "v.mkv"},     {1920, 1080, false, "v.mp4"},  {3840, 2160, true, nullptr},
+        {7680, 4320, true, "v.mkv"},     {7680, 4320, false, "v.mp4"},
     };
     VideoEncoder encoder = {0, -1, nullptr};
     for (const PoolCase& c : cases) {
         for (const int threads : {2, 10, 12}) {
             SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " threads " +
-                         std::to_string(threads) + " video " + std::to_string(static_cast<int>(c.video)));
-            const bool video = c.video != VideoContainer::kNone;
+                         std::string(" video ") + (c.video != nullptr ? c.video : "none"));
+            const bool video = c.video != nullptr;
             // Only sized, never started: any descriptor stands for the frame folder.
-            const PipelineSettings settings = {c.png ? 0 : -1, video ? &encoder : nullptr, c.video,
+            const PipelineSettings settings = {c.png ? 0 : -1, video ? &encoder : nullptr, OutputKindForPath(c.video),
                                                threads, c.width, c.height, 0, 0};
             const int workers = FramePipelineWorkers(settings);
             const size_t slots = FramePipelineSlots(settings);

@@ -222,13 +222,4 @@ TEST(CaptureOptions, RefusesWhatCannotBeCaptured) {
     }
 }
 
-TEST(CaptureOptions, ContainerFollowsTheFileEnding) {
-    EXPECT_EQ(ContainerForPath("show.mp4"), VideoContainer::kMp4);
-    EXPECT_EQ(ContainerForPath("dir/show.MKV"), VideoContainer::kMatroska);
-    EXPECT_EQ(ContainerForPath("show.avi"), VideoContainer::kNone);
-    EXPECT_EQ(ContainerForPath(".mp4"), VideoContainer::kNone);
-    EXPECT_EQ(ContainerForPath("show"), VideoContainer::kNone);
-    EXPECT_EQ(ContainerForPath(nullptr), VideoContainer::kNone);
-}
-
 }  // namespace

@@ -127,7 +127,7 @@ void ExpectSucceededOrRefused(const ProgramRun& run, bool mustRefuse, const std:
     }
 }
 
-TEST(CapturePlantedNames, NothingAtAnyNameIsWrittenThroughOrWaitedOn) {
+TEST(CapturePlantedNamesSlow, NothingAtAnyNameIsWrittenThroughOrWaitedOn) {
     if (!HasFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
     const Plant plants[] = {Plant::kLinkToVictim, Plant::kDanglingLink, Plant::kFifo, Plant::kFolder};
     for (const PlantedName& planted : kNames) {
@@ -149,7 +149,7 @@ TEST(CapturePlantedNames, NothingAtAnyNameIsWrittenThroughOrWaitedOn) {
     }
 }
 
-TEST(CapturePlantedNames, FailingRunLeavesALinkAtTheVideosOldTemporaryNameAlone) {
+TEST(CapturePlantedNamesSlow, FailingRunLeavesALinkAtTheVideosOldTemporaryNameAlone) {
     // --capture under a plain file fails after the video's file was made.
     Outside outside;
     TempDir target;
@@ -179,7 +179,7 @@ bool AsUser(uid_t uid, Body body) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-TEST(CapturePlantedNames, RootCapturingIntoAFolderAnotherUserWritesKeepsRootsFilesSafe) {
+TEST(CapturePlantedNamesSlow, RootCapturingIntoAFolderAnotherUserWritesKeepsRootsFilesSafe) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root: another user's links in a folder root writes into";
     if (!HasFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
     constexpr uid_t kNobody = 65534;

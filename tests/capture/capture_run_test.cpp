@@ -241,7 +241,7 @@ struct VideoCase {
     const char* audioCodec;
 };
 
-TEST(CaptureRun, VideoHasPictureAndSoundOfTheRightShape) {
+TEST(CaptureRunSlow, VideoHasPictureAndSoundOfTheRightShape) {
     if (!HasProgram("ffmpeg") || !HasProgram("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
     const VideoCase cases[] = {
         {"show.mp4", "h264", "yuv420p", "aac"},
@@ -298,7 +298,7 @@ struct StopCase {
     int exitCode;
 };
 
-TEST(CaptureRun, StoppedCaptureLeavesValidFiles) {
+TEST(CaptureRunSlow, StoppedCaptureLeavesValidFiles) {
     // SIGHUP is a closed terminal: the same clean stop.
     const StopCase cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
     for (const StopCase& c : cases) {
@@ -369,7 +369,7 @@ TEST(CaptureRun, StopWhileTheSoundIsMadeKeepsOnlyFramesWithTheirSound) {
 // the frames are under way.
 bool HasStartedFfmpeg(pid_t capture) { return !DescendantsOf(capture).empty(); }
 
-TEST(CaptureRun, VideoOnlyRunLeavesNoTemporaryWavOnAnyWayOut) {
+TEST(CaptureRunSlow, VideoOnlyRunLeavesNoTemporaryWavOnAnyWayOut) {
     if (!HasProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
     const StopCase cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}, {SIGKILL, -1}};
     for (const StopCase& c : cases) {

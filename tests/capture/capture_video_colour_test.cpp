@@ -31,6 +31,11 @@ struct PureColour {
     int y, cb, cr;  // as the standards' tables give them
 };
 
+// Also the case's name: the colour and the matrix.
+void PrintTo(const PureColour& c, std::ostream* out) {
+    *out << "R" << int{c.r} << "G" << int{c.g} << "B" << int{c.b} << (c.matrix == YuvMatrix::kBt601 ? "Bt601" : "Bt709");
+}
+
 class CaptureYuv : public ::testing::TestWithParam<PureColour> {};
 
 TEST_P(CaptureYuv, FlatColourGivesTheStandardsValues) {
@@ -59,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PureColour{0, 0, 255, YuvMatrix::kBt601, 41, 240, 110},
                       PureColour{255, 0, 0, YuvMatrix::kBt709, 63, 102, 240},
                       PureColour{0, 255, 0, YuvMatrix::kBt709, 173, 42, 26},
-                      PureColour{0, 0, 255, YuvMatrix::kBt709, 32, 240, 118}));
+                      PureColour{0, 0, 255, YuvMatrix::kBt709, 32, 240, 118}),
+    ::testing::PrintToStringParamName());
 
 TEST(CaptureYuv, MatrixFollowsTheHeight) {
     EXPECT_EQ(MatrixForHeight(480), YuvMatrix::kBt601);
@@ -80,6 +86,9 @@ struct TaggedSize {
     YuvMatrix matrix;
     const char* tag;   // ffprobe's name for the matrix, primaries and transfer
 };
+
+// Also the case's name.
+void PrintTo(const TaggedSize& c, std::ostream* out) { *out << "Size" << c.size; }
 
 class CaptureVideoColour : public ::testing::TestWithParam<TaggedSize> {};
 
@@ -178,8 +187,6 @@ TEST_P(CaptureVideoColour, DecodedPatchFollowsTheTaggedMatrix) {
 INSTANTIATE_TEST_SUITE_P(Sizes, CaptureVideoColour,
                          ::testing::Values(TaggedSize{"640x480", 640, 480, YuvMatrix::kBt601, "smpte170m"},
                                            TaggedSize{"1920x1080", 1920, 1080, YuvMatrix::kBt709, "bt709"}),
-                         [](const ::testing::TestParamInfo<TaggedSize>& param) {
-                             return "Size" + std::string(param.param.size);
-                         });
+                         ::testing::PrintToStringParamName());
 
 }  // namespace

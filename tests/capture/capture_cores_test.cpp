@@ -54,7 +54,7 @@ void CaptureOnCores(const std::string& dir, const char* seconds, const cpu_set_t
 // processes, all of them in as many as the machine allows (up to six: the
 // capture is nine segments long, eight of 60 frames and one of 30), so a cut
 // or an encoding that followed the workers would show.
-TEST(CaptureCores, OneCoreSomeCoresAndAllCoresGiveTheSameBytes) {
+TEST(CaptureCoresSlow, OneCoreSomeCoresAndAllCoresGiveTheSameBytes) {
     int code = -1;
     RunAndRead({"sh", "-c", "command -v ffmpeg"}, &code);
     if (code != 0) GTEST_SKIP() << "ffmpeg is not installed";
@@ -87,7 +87,7 @@ TEST(CaptureCores, OneCoreSomeCoresAndAllCoresGiveTheSameBytes) {
     }
 }
 
-TEST(CaptureCores, OneCoreAndAllCoresGiveTheSameBytes) {
+TEST(CaptureCoresSlow, OneCoreAndAllCoresGiveTheSameBytes) {
     int code = -1;
     RunAndRead({"sh", "-c", "command -v ffmpeg"}, &code);
     if (code != 0) GTEST_SKIP() << "ffmpeg is not installed";

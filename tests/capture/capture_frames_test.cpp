@@ -25,7 +25,7 @@ constexpr FrameRate kRate = {8, 1};
 // on its first morph and in its first hold.
 const std::set<uint64_t> kChosen = {0, 19, 38, 75, 195, 225, 240, 300, 335};
 
-class CaptureFramesTest : public GlTest {
+class CaptureFramesSlowTest : public GlTest {
 protected:
     static void SetUpTestSuite() {
         captureDir = new TempDir();
@@ -50,8 +50,8 @@ protected:
     static ProgramRun* run;
 };
 
-TempDir* CaptureFramesTest::captureDir = nullptr;
-ProgramRun* CaptureFramesTest::run = nullptr;
+TempDir* CaptureFramesSlowTest::captureDir = nullptr;
+ProgramRun* CaptureFramesSlowTest::run = nullptr;
 
 struct Difference {
     int pixels;   // pixels that differ at all
@@ -87,7 +87,7 @@ void ReplayShow(Check check) {
     }
 }
 
-TEST_F(CaptureFramesTest, FramesAreExactlyWhatTheShowDrawsOnTheCapturesTarget) {
+TEST_F(CaptureFramesSlowTest, FramesAreExactlyWhatTheShowDrawsOnTheCapturesTarget) {
     ASSERT_EQ(run->exitCode, 0) << run->errorText;
     ASSERT_EQ(OpenOffscreenTarget(640, 480), 0);
     std::vector<unsigned char> frame(640 * 480 * 4);
@@ -99,7 +99,7 @@ TEST_F(CaptureFramesTest, FramesAreExactlyWhatTheShowDrawsOnTheCapturesTarget) {
     CloseOffscreenTarget();
 }
 
-TEST_F(CaptureFramesTest, FramesMatchTheShowInAWindowsFramebuffer) {
+TEST_F(CaptureFramesSlowTest, FramesMatchTheShowInAWindowsFramebuffer) {
     // The window's framebuffer has another pixel layout, for which the software
     // rasteriser rounds some blended sums the other way: at most one step apart.
     ASSERT_EQ(run->exitCode, 0) << run->errorText;
@@ -140,7 +140,7 @@ int PngLit(const PngImage& png, int x0, int y0, int x1, int y1) {
     return lit;
 }
 
-TEST_F(CaptureFramesTest, FramesShowEachSceneAtItsTime) {
+TEST_F(CaptureFramesSlowTest, FramesShowEachSceneAtItsTime) {
     ASSERT_EQ(run->exitCode, 0) << run->errorText;
     for (uint64_t k : kChosen) {
         const PngImage png = CapturedFrame(k);

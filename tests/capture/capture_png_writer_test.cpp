@@ -19,6 +19,11 @@ struct LayoutCase {
     int bottomRowFirst;
 };
 
+// Also the case's name: the size, the bytes per pixel and the row order.
+void PrintTo(const LayoutCase& c, std::ostream* out) {
+    *out << c.width << "x" << c.height << "x" << c.bytesPerPixel << (c.bottomRowFirst ? "BottomUp" : "TopDown");
+}
+
 class CapturePngWriter : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(CapturePngWriter, LibpngReadsBackEveryPixel) {
@@ -64,6 +69,7 @@ TEST_P(CapturePngWriter, LibpngReadsBackEveryPixel) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, CapturePngWriter,
                          ::testing::Values(LayoutCase{640, 480, 4, 1}, LayoutCase{640, 480, 3, 0},
-                                           LayoutCase{1, 1, 4, 0}, LayoutCase{7, 3, 3, 1}));
+                                           LayoutCase{1, 1, 4, 0}, LayoutCase{7, 3, 3, 1}),
+                         ::testing::PrintToStringParamName());
 
 }  // namespace

@@ -11,6 +11,12 @@
 #include "support/gl_test_context.h"
 #include "timeline/particle_scene.h"
 
+// FrameRate is the capture's own record; its printer is found beside it.
+// Also the case's name.
+static void PrintTo(const FrameRate& rate, std::ostream* out) {
+    *out << rate.numerator << "_" << rate.denominator << "fps";
+}
+
 namespace {
 
 class CaptureLengthTest : public GlTest, public ::testing::WithParamInterface<FrameRate> {
@@ -33,7 +39,7 @@ TEST_P(CaptureLengthTest, DefaultLengthEndsJustAfterOneTripAroundTheRing) {
     uint64_t tripOver = 0;
     for (uint64_t k = 0; k < frames && tripOver == 0; ++k) {
         DrawShowFrameAt(static_cast<uint32_t>(CaptureFrameTime(rate, k)));
-        const int index = ParticleRingIndex();
+        const int index = ParticleSceneView().ringIndex;
         if (index == 0) visitedZero = 1;
         if (visitedZero && lastIndex == 0 && index == 1) tripOver = k;
         lastIndex = index;
@@ -44,11 +50,8 @@ TEST_P(CaptureLengthTest, DefaultLengthEndsJustAfterOneTripAroundTheRing) {
     EXPECT_GT(CaptureFrameTime(rate, tripOver) + 2000, CaptureFrameTime(rate, frames - 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, CaptureLengthTest,
+INSTANTIATE_TEST_SUITE_P(SlowRates, CaptureLengthTest,
                          ::testing::Values(FrameRate{60, 1}, FrameRate{30000, 1001}, FrameRate{25, 1}),
-                         [](const ::testing::TestParamInfo<FrameRate>& rateInfo) {
-                             return std::to_string(rateInfo.param.numerator) + "_" +
-                                    std::to_string(rateInfo.param.denominator) + "fps";
-                         });
+                         ::testing::PrintToStringParamName());
 
 }  // namespace

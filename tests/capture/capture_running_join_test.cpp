@@ -14,12 +14,15 @@
 
 #include "capture/capture_segments.h"
 #include "capture/output_file.h"
+#include "capture/output_kinds.h"
 #include "capture/running_join.h"
 #include "capture/video_encoder.h"
 #include "capture/wav_writer.h"
 #include "support/capture_files.h"
 
 namespace {
+
+const OutputKind* Mkv() { return OutputKindForPath("v.mkv"); }
 
 constexpr int32_t kWidth = 64;
 constexpr int32_t kHeight = 48;
@@ -47,7 +50,7 @@ struct JoinFixture {
         for (int s = 0; s < kSegments; ++s) {
             segments.push_back(Scratch());
             VideoEncoder encoder = {};
-            const VideoSettings settings = {ffmpeg.c_str(), segments.back().fd, VideoContainer::kMatroska,
+            const VideoSettings settings = {ffmpeg.c_str(), segments.back().fd, Mkv(),
                                             kRate,          kWidth,             kHeight,
                                             1};
             ASSERT_EQ(StartVideoEncoder(&encoder, &settings), 0);
@@ -84,7 +87,7 @@ struct JoinFixture {
         const std::string text = SegmentListText(urls);
         EXPECT_EQ(write(list.fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
         OutputFile out = Scratch();
-        EXPECT_EQ(JoinVideoSegments(ffmpeg.c_str(), VideoContainer::kMatroska, list.fd, SegmentFds(), track.fd, 1,
+        EXPECT_EQ(JoinVideoSegments(ffmpeg.c_str(), *Mkv(), list.fd, SegmentFds(), track.fd, 1,
                                     out.fd),
                   0);
         return ReadFileBytes(DescriptorPath(out.fd));
@@ -92,8 +95,8 @@ struct JoinFixture {
 
     VideoEncoder sound = {};
     int StartJoin() {
-        EXPECT_EQ(StartSoundEncoder(&sound, ffmpeg.c_str(), VideoContainer::kMatroska, wav.fd, track.fd), 0);
-        const RunningJoinSettings settings = {ffmpeg.c_str(), VideoContainer::kMatroska, SegmentFds(),
+        EXPECT_EQ(StartSoundEncoder(&sound, ffmpeg.c_str(), *Mkv(), wav.fd, track.fd), 0);
+        const RunningJoinSettings settings = {ffmpeg.c_str(), Mkv(), SegmentFds(),
                                               &sound,         track.fd,                  video.fd};
         return StartRunningJoin(settings);
     }

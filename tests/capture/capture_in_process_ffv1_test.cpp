@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "capture/in_process_ffv1.h"
+#include "capture/output_kinds.h"
 #include "capture/video_encoder.h"
 #include "support/capture_files.h"
 
@@ -48,7 +49,7 @@ std::string Encode(const SegmentCase& c, int inThisProcess, const std::string& p
     // Whoever else holds the file moves its shared offset: the encoder here
     // must write at offsets of its own, from the start, as the child does.
     lseek(fd, 12345, SEEK_SET);
-    const VideoSettings settings = {ffmpeg.c_str(), fd,           VideoContainer::kMatroska, c.rate, c.width,
+    const VideoSettings settings = {ffmpeg.c_str(), fd,           OutputKindForPath("v.mkv"), c.rate, c.width,
                                     c.height,       inThisProcess};
     VideoEncoder encoder = {};
     EXPECT_EQ(StartVideoEncoder(&encoder, &settings), 0);
@@ -80,6 +81,26 @@ TEST(InProcessFfv1, SegmentIsTheBytesFfmpegWrites) {
     }
 }
 
+// The encoder here reserves a zero-filled worst-case packet of 148 bytes a
+// pixel: large frames go to an ffmpeg child, so that a drawing process keeps
+// its memory. The sizes a capture is commonly made at stay here.
+TEST(InProcessFfv1, LargeFramesGoToFfmpeg) {
+    const struct {
+        int32_t width;
+        int32_t height;
+        bool here;
+    } cases[] = {
+        {640, 480, true},    {1920, 1080, true},  {2048, 1152, true},
+        {2560, 1440, false}, {3840, 2160, false}, {7680, 4320, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(InProcessFfv1Fits(c.width, c.height), c.here) << c.width << "x" << c.height;
+    }
+    // libavcodec's packet stops at 2 GiB; the two frames come on top.
+    const size_t frame = size_t{7680} * 4320 * 4;
+    EXPECT_EQ(InProcessFfv1Bytes(7680, 4320), size_t{2147483647} - 96 + 2 * frame);
+}
+
 TEST(InProcessFfv1, SegmentOnAFullDiskFails) {
     if (!kEncoderHere) GTEST_SKIP() << "built without ffmpeg's library headers";
     const SegmentCase c = {640, 480, {60, 1}, 3, 1};
@@ -87,7 +108,7 @@ TEST(InProcessFfv1, SegmentOnAFullDiskFails) {
     const std::string path = tmp.path + "/segment.mkv";
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
-    const VideoSettings onDisk = {"", fd, VideoContainer::kMatroska, c.rate, c.width, c.height, 1};
+    const VideoSettings onDisk = {"", fd, OutputKindForPath("v.mkv"), c.rate, c.width, c.height, 1};
     InProcessFfv1* usable = StartInProcessFfv1(onDisk);
     ASSERT_NE(usable, nullptr) << "ffmpeg's libraries are not on this machine";
     AbortInProcessFfv1(usable);
@@ -95,7 +116,7 @@ TEST(InProcessFfv1, SegmentOnAFullDiskFails) {
 
     const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0);
-    const VideoSettings settings = {"", full, VideoContainer::kMatroska, c.rate, c.width, c.height, 1};
+    const VideoSettings settings = {"", full, OutputKindForPath("v.mkv"), c.rate, c.width, c.height, 1};
     InProcessFfv1* encoder = StartInProcessFfv1(settings);
     // The header may already fail; if not, a frame or the end must.
     int failed = encoder == nullptr ? 1 : 0;
@@ -130,12 +151,15 @@ TEST(InProcessFfv1, OutOfMemoryIsSaidAndExitsOne) {
     const struct {
         const char* kilobytes;
         const char* output;  // under the test's folder
+        const char* size;
         const char* said;    // "" for any line of ours
     } cases[] = {
-        // An FFV1 packet for 7680x4320 takes 2 GB: the encoder's allocation fails.
-        {"2500000", "--video=show.mkv", "quenmar-intro: out of memory while encoding"},
+        // The encoder here reserves an FFV1 packet of 307 MB for 1920x1080, the
+        // last large allocation: within about 1.1 to 1.5 GB of address space
+        // (LP_NUM_THREADS=2, on 2 cores or 15) it is the one that fails.
+        {"1300000", "--video=show.mkv", "1920x1080", "quenmar-intro: out of memory while encoding"},
         // Frames of 7680x4320 that do not fit (today: an uncaught bad_alloc).
-        {"1000000", "--capture=frames", ""},
+        {"1000000", "--capture=frames", "7680x4320", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kilobytes);
@@ -145,7 +169,7 @@ TEST(InProcessFfv1, OutOfMemoryIsSaidAndExitsOne) {
         const std::string said = RunAndRead(
             {"sh", "-c",
              std::string("ulimit -v ") + c.kilobytes + "; LP_NUM_THREADS=2 exec " + QUENMAR_BINARY + " " + output +
-                 " --fps 1 --seconds 2 --jobs 1 --size 7680x4320 2>&1"},
+                 " --fps 1 --seconds 2 --jobs 1 --size " + c.size + " 2>&1"},
             &code);
         EXPECT_EQ(code, 1) << said;
         EXPECT_NE(said.find(c.said[0] != '\0' ? c.said : "quenmar-intro: "), std::string::npos) << said;

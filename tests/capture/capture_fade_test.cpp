@@ -18,6 +18,11 @@ struct GainCase {
     uint32_t gain;
 };
 
+// Also the case's name: the position, the length and the fade's length.
+void PrintTo(const GainCase& c, std::ostream* out) {
+    *out << "At" << c.at << "Of" << c.total << "Fade" << c.fadeLength;
+}
+
 class CaptureFadeGain : public ::testing::TestWithParam<GainCase> {};
 
 TEST_P(CaptureFadeGain, FallsInEqualStepsOverTheLastPositions) {
@@ -30,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(Positions, CaptureFadeGain,
                                            GainCase{19, 30, 10, kFullGain}, GainCase{20, 30, 10, kFullGain},
                                            GainCase{21, 30, 10, 9 * kFullGain / 10},
                                            GainCase{29, 30, 10, kFullGain / 10}, GainCase{0, 4, 8, kFullGain / 2},
-                                           GainCase{30, 30, 10, 0}));
+                                           GainCase{30, 30, 10, 0}),
+                         ::testing::PrintToStringParamName());
 
 std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
