@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "capture/output_kinds.h"
+#include "capture/video/output_kinds.h"
 
 namespace {
 

@@ -15,9 +15,7 @@
 #include "assets/asset_preparation.h"
 #include "capture/capture_run.h"
 #include "capture/capture_worker.h"
-#include "capture/worker_process.h"
-#include "platform/console_stop.h"
-#include "platform/parent_console.h"
+#include "capture/draw/worker_process.h"
 #include "platform/platform.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <exception>
 #include <new>
 
-#include "capture/temporary_names.h"
+#include "capture/files/temporary_names.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "assets/music_renderer.h"
 #include "assets/resource_table.h"
 #include "capture/capture_options.h"
-#include "capture/fade.h"
+#include "capture/draw/fade.h"
 #include "capture/stop_signals.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "capture/progress.h"
-#include "capture/wav_writer.h"
+#include "capture/files/wav_writer.h"
 
 // Exactly `frames` sample frames of the music into the WAV; silence when the
 // program carries no module or the player refuses it. 0 (also when a stop

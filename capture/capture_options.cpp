@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "base/display_settings.h"
-#include "capture/output_kinds.h"
+#include "capture/video/output_kinds.h"
+#include "capture/files/wav_writer.h"
 #include "timeline/first_trip.h"
 
 namespace {
@@ -117,6 +118,19 @@ int ParseFadeLength(const char* text, CaptureLength* length) {
         return 0;
     }
     return ParseCaptureLength(text, length);
+}
+
+int32_t CaptureFrameWidth(const CaptureOptions& options) {
+    return options.width > 0 ? options.width : kDisplaySettings.width;
+}
+
+int32_t CaptureFrameHeight(const CaptureOptions& options) {
+    return options.height > 0 ? options.height : kDisplaySettings.height;
+}
+
+DrawnFrames DrawnFramesOf(const CaptureOptions& options, uint64_t frameCount) {
+    return {CaptureFrameWidth(options), CaptureFrameHeight(options), options.rate, options.startTick,
+            FadeFrameCount(options, frameCount), options.videoPath != nullptr ? options.container : nullptr};
 }
 
 uint64_t FadeFrameCount(const CaptureOptions& options, uint64_t frameCount) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/frame_clock.h"
+#include "capture/draw/drawn_frames.h"
 
 struct OutputKind;
 
@@ -22,8 +23,6 @@ constexpr uint64_t kMaxCaptureSeconds = 21600;  // six hours: the WAV's 32-bit s
 constexpr int kMaxSecondsDecimals = 6;
 constexpr int kMaxCaptureJobs = 64;  // --jobs: drawing processes
 
-// The most 16-bit stereo sample frames a WAV's 32-bit sizes can describe.
-constexpr uint64_t kMaxWavSampleFrames = (0xFFFFFFFFull - 36) / 4;
 
 // A length in seconds as the exact decimal the user wrote: value / scale.
 struct CaptureLength {
@@ -78,6 +77,14 @@ int ParseFadeLength(const char* text, CaptureLength* length);
 
 // The frames that fade out at the end: ceil(fade x N / D), at most all of them.
 uint64_t FadeFrameCount(const CaptureOptions& options, uint64_t frameCount);
+
+// The frames' size: the show's picture unless --size asks (options made by
+// hand in the process may leave it out).
+int32_t CaptureFrameWidth(const CaptureOptions& options);
+int32_t CaptureFrameHeight(const CaptureOptions& options);
+
+// What the drawing processes draw for these options.
+DrawnFrames DrawnFramesOf(const CaptureOptions& options, uint64_t frameCount);
 
 // n = ceil(S x N / D): every frame whose show time lies below S.
 uint64_t CaptureFrameCount(const FrameRate& rate, const CaptureLength& length);

@@ -9,8 +9,8 @@
 #include <system_error>
 
 #include "capture/capture_run.h"
-#include "capture/folder_files.h"
-#include "capture/capture_segments.h"
+#include "capture/files/folder_files.h"
+#include "capture/draw/segments.h"
 #include "capture/earlier_capture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "capture/capture_options.h"
-#include "capture/output_file.h"
+#include "capture/files/output_file.h"
 
 struct CaptureOutputs {
     int frameFolderFd;         // the frame folder, held open from the start; -1: none

@@ -1,7 +1,5 @@
 #include "capture/capture_run.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,21 +9,21 @@
 
 #include "capture/capture_audio.h"
 #include "capture/capture_outputs.h"
-#include "capture/capture_segments.h"
+#include "capture/draw/segments.h"
 #include "capture/capture_worker.h"
-#include "capture/fade.h"
-#include "capture/folder_files.h"
-#include "capture/frame_pipeline.h"
+#include "capture/draw/fade.h"
+#include "capture/files/folder_files.h"
+#include "capture/draw/frame_pipeline.h"
 #include "capture/progress.h"
 #include "capture/running_join.h"
-#include "capture/segment_drawer.h"
-#include "capture/ffmpeg_arguments.h"
-#include "capture/output_file.h"
+#include "capture/draw/segment_drawer.h"
+#include "capture/video/ffmpeg_arguments.h"
+#include "capture/files/output_file.h"
 #include "capture/stop_signals.h"
-#include "capture/usable_cores.h"
-#include "capture/video_encoder.h"
-#include "capture/wav_writer.h"
-#include "capture/worker_process.h"
+#include "capture/video/video_encoder.h"
+#include "capture/files/wav_writer.h"
+#include "capture/draw/worker_process.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -103,7 +101,10 @@ int PrepareCapture(CaptureJob* job) {
     job->signalsCaught = 1;
     job->startedAt = ProgressClock();
     job->wavName = job->out.wavFinalPath.empty() ? "the temporary WAV" : job->out.wavFinalPath;
-    if (CreateWav(&job->wav, dup(job->out.wav.fd), kCaptureSampleRate) != 0) return CantCreate(job->wavName, errno);
+    // A copy of our own, kept from the children: theirs is the file's own descriptor.
+    int wavFd = -1;
+    if (DuplicateDescriptor(job->out.wav.fd, &wavFd) != 0) return CantCreate(job->wavName, errno);
+    if (CreateWav(&job->wav, wavFd, kCaptureSampleRate) != 0) return CantCreate(job->wavName, errno);
     return 0;
 }
 
@@ -183,7 +184,7 @@ int DrawingProcesses(const CaptureOptions& options, int cores, uint64_t segmentC
 // Every segment in this process, one after another. 0, or 1 without a GL context.
 int DrawInThisProcess(CaptureJob* job, int* picturesMissing) {
     const std::vector<int> segmentFds = SegmentFds(*job);
-    const SegmentDrawerSettings settings = {job->options,      job->frameCount,     job->ffmpeg.c_str(),
+    const SegmentDrawerSettings settings = {DrawnFramesOf(*job->options, job->frameCount), job->frameCount,     job->ffmpeg.c_str(),
                                             &segmentFds,       job->out.frameFolderFd,
                                             DefaultPngThreads(), kFramePipelineBudget};
     if (OpenSegmentDrawer(&settings, picturesMissing) != 0) return 1;

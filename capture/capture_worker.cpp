@@ -9,10 +9,10 @@
 #include <mutex>
 #include <thread>
 
-#include "capture/capture_segments.h"
+#include "capture/draw/segments.h"
 #include "capture/stop_signals.h"
-#include "capture/video_encoder.h"
-#include "capture/worker_process.h"
+#include "capture/video/video_encoder.h"
+#include "capture/draw/worker_process.h"
 
 namespace {
 
@@ -136,7 +136,7 @@ int RunCaptureWorker(const CaptureOptions& options) {
     const std::string ffmpeg = options.videoPath != nullptr ? FindFfmpeg() : "";
     if (options.videoPath != nullptr && w.segmentFds.size() != SegmentCount(frameCount)) return RefuseWorkerStart();
     if ((options.directory != nullptr) != (w.frameFolderFd >= 0)) return RefuseWorkerStart();
-    const SegmentDrawerSettings settings = {&options,      frameCount,
+    const SegmentDrawerSettings settings = {DrawnFramesOf(options, frameCount), frameCount,
                                             ffmpeg.c_str(), &w.segmentFds, w.frameFolderFd,
                                             static_cast<int>(w.pngThreads), w.pipelineBudget};
     int picturesMissing = 0;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "capture/capture_options.h"
-#include "capture/segment_drawer.h"
+#include "capture/draw/segment_drawer.h"
 
 // In a worker: checks the pipes and the parent's greeting on them, named by
 // the command line after kWorkerOption. 0, or the exit code after saying that

@@ -6,7 +6,7 @@
 
 #include "capture/capture_outputs.h"
 #include "capture/capture_run.h"
-#include "capture/folder_files.h"
+#include "capture/files/folder_files.h"
 
 namespace {
 

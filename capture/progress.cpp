@@ -1,8 +1,8 @@
 #include "capture/progress.h"
 
-#include <unistd.h>
-
 #include <chrono>
+
+#include "platform/platform.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ double ProgressClock() {
 void StartProgress(CaptureProgress* progress, std::FILE* out, uint64_t totalFrames, double frameSeconds) {
     *progress = {};
     progress->out = out;
-    progress->terminal = isatty(fileno(out)) ? 1 : 0;
+    progress->terminal = IsTerminal(fileno(out));
     progress->totalFrames = totalFrames;
     progress->frameSeconds = frameSeconds;
     progress->startedAt = ProgressClock();

@@ -1,22 +1,15 @@
 #include "capture/running_join.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
 
-#include "capture/capture_segments.h"
-#include "capture/ffmpeg_arguments.h"
-#include "capture/output_kinds.h"
+#include "capture/draw/segments.h"
+#include "capture/video/ffmpeg_arguments.h"
+#include "capture/video/output_kinds.h"
 #include "capture/stop_signals.h"
-#include "capture/worker_process.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -43,49 +36,20 @@ RunningJoinState state;
 
 void CloseAll(std::vector<int>* fds) {
     for (int& fd : *fds) {
-        if (fd >= 0) close(fd);
+        CloseDescriptor(fd);
         fd = -1;
     }
 }
 
-// Blocks until the child has ended, leaving it unreaped: until it is reaped
-// (under the lock) its number stays ours, so an abandoning thread may still
+// 0 when the sound track was encoded and the join is still wanted. The child
+// is reaped under the lock only: until then an abandoning thread may still
 // kill it safely.
-void AwaitEnd(pid_t child) {
-    siginfo_t info = {};
-    while (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
-    }
-}
-
-// 0 when the sound track was encoded and the join is still wanted.
 int WaitForSound() {
-    AwaitEnd(state.settings.sound->child);
+    AwaitChildEnd(state.settings.sound->child);
     std::lock_guard<std::mutex> hold(state.lock);
     state.soundOk = FinishVideoEncoder(state.settings.sound) == 0;
     state.soundReaped = 1;
     return state.soundOk && !state.abandoned ? 0 : 1;
-}
-
-// The segment's whole file into the pipe: the kernel moves the pages, the
-// bytes pass through no buffer of ours. 0, or 1 when the reader is gone.
-int FillPipe(int segmentFd, int pipeFd) {
-    struct stat info = {};
-    if (fstat(segmentFd, &info) != 0) return 1;
-    fcntl(pipeFd, F_SETPIPE_SZ, 1 << 20);  // fewer wake-ups; a smaller pipe still works
-    loff_t offset = 0;
-    while (offset < info.st_size) {
-        const ssize_t moved = splice(segmentFd, &offset, pipeFd, nullptr, static_cast<size_t>(info.st_size - offset),
-                                     SPLICE_F_MORE);
-        if (moved > 0) continue;
-        if (moved < 0 && errno == EINTR) continue;
-        if (moved == 0 || errno != EINVAL) return 1;
-        // A file system that cannot splice: through a buffer.
-        char buffer[1 << 16];
-        const ssize_t got = pread(segmentFd, buffer, sizeof buffer, offset);
-        if (got <= 0 || WriteRecord(pipeFd, buffer, static_cast<size_t>(got)) != 0) return 1;
-        offset += got;
-    }
-    return 0;
 }
 
 int StartJoin() {
@@ -108,7 +72,7 @@ int StartJoin() {
     // Written once ffmpeg reads it, so that a list longer than the pipe holds cannot stall.
     const std::string list = SegmentListText(urls);
     if (WriteRecord(state.listWriteEnd, list.data(), list.size()) != 0) return 1;
-    close(state.listWriteEnd);
+    CloseDescriptor(state.listWriteEnd);
     state.listWriteEnd = -1;
     return 0;
 }
@@ -121,8 +85,9 @@ int FeedSegments() {
             state.changed.wait(hold, [&] { return state.written[s] || state.allWritten || state.abandoned; });
             if (!state.written[s] || state.abandoned) return 1;
         }
-        if (FillPipe(state.settings.segmentFds[s], state.writeEnds[s]) != 0) return 1;
-        close(state.writeEnds[s]);
+        // The segment's whole file: the kernel moves the pages, where it can.
+        if (PourFileIntoPipe(state.settings.segmentFds[s], state.writeEnds[s]) != 0) return 1;
+        CloseDescriptor(state.writeEnds[s]);
         state.writeEnds[s] = -1;
     }
     return 0;
@@ -131,10 +96,7 @@ int FeedSegments() {
 void RunJoin() {
     // A join that ends early makes the pipes' writes fail here, not kill the
     // capture; and the segments' reads may wait on a slow file system.
-    sigset_t pipeSignal;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+    KeepBrokenPipesFromThisThread();
     KeepStopSignalsFromThisThread();
 
     int failed = WaitForSound() != 0 || StartJoin() != 0;
@@ -143,11 +105,11 @@ void RunJoin() {
         // It would take the closed pipes for the video's end and finish a
         // shorter one, only to be thrown away.
         std::lock_guard<std::mutex> hold(state.lock);
-        kill(state.join.child, SIGKILL);
+        KillChild(state.join.child);
     }
     CloseAll(&state.writeEnds);
     if (state.join.child != 0) {
-        AwaitEnd(state.join.child);
+        AwaitChildEnd(state.join.child);
         std::lock_guard<std::mutex> hold(state.lock);
         failed |= FinishVideoEncoder(&state.join);
         state.joinReaped = 1;
@@ -160,14 +122,16 @@ void EndRunningJoin() {
     if (state.thread.joinable()) state.thread.join();
     CloseAll(&state.readEnds);
     CloseAll(&state.writeEnds);
-    if (state.listWriteEnd >= 0) close(state.listWriteEnd);
+    CloseDescriptor(state.listWriteEnd);
     state.listWriteEnd = -1;
     state.running = 0;
 }
 
 }  // namespace
 
-int RunningJoinAvailable(const OutputKind& kind) { return kind.joinsWhileDrawing; }
+// Where ffmpeg cannot read a pipe of ours (Windows: it opens its inputs by
+// name), the segments are joined after the drawing.
+int RunningJoinAvailable(const OutputKind& kind) { return kind.joinsWhileDrawing && ChildrenReadOurPipes() ? 1 : 0; }
 
 int StartRunningJoin(const RunningJoinSettings& settings) {
     if (state.running || settings.sound == nullptr || settings.sound->child == 0 || settings.segmentFds.empty()) {
@@ -184,7 +148,7 @@ int StartRunningJoin(const RunningJoinSettings& settings) {
     // them from every other child.
     for (size_t s = 0; s <= settings.segmentFds.size(); ++s) {
         int ends[2];
-        if (pipe2(ends, O_CLOEXEC) != 0) {
+        if (MakePipe(ends, 0) != 0) {
             CloseAll(&state.readEnds);
             CloseAll(&state.writeEnds);
             return 1;
@@ -226,8 +190,8 @@ void AbandonRunningJoin() {
     {
         std::lock_guard<std::mutex> hold(state.lock);
         state.abandoned = 1;
-        if (!state.soundReaped) kill(state.settings.sound->child, SIGKILL);
-        if (state.join.child != 0 && !state.joinReaped) kill(state.join.child, SIGKILL);
+        if (!state.soundReaped) KillChild(state.settings.sound->child);
+        if (state.join.child != 0 && !state.joinReaped) KillChild(state.join.child);
         state.changed.notify_all();
     }
     EndRunningJoin();

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "capture/capture_options.h"
-#include "capture/video_encoder.h"
+#include "capture/video/video_encoder.h"
 
 struct RunningJoinSettings {
     const char* ffmpeg;

@@ -1,24 +1,6 @@
-# The Windows build (mingw-w64, see scripts/build-windows.sh): which units are
-# left out until they have a Windows form, and how a Windows program is made.
+# The Windows build (mingw-w64, see scripts/build-windows.sh): how a Windows
+# program is made. What differs from POSIX is in the platform's win32/ folder.
 enable_language(RC)
-
-# Where Windows and POSIX differ, a unit has a Windows form of its own,
-# unit_win32.cpp beside unit.cpp: the build takes the one for its system.
-set(quenmar_windows_forms
-  capture/stop_signals          # SetConsoleCtrlHandler instead of sigaction
-  capture/video_encoder         # CreateProcessW and pipes instead of posix_spawn
-  capture/output_file           # CreateFileW(CREATE_NEW), MoveFileExW, BCryptGenRandom
-  platform/parent_console       # AttachConsole for a GUI program's --help and errors
-  platform/console_stop         # the show's console control handler (Ctrl-C, Ctrl-Break, a closed console)
-  capture/usable_cores          # GetProcessAffinityMask instead of sched_getaffinity
-  capture/folder_files          # NtCreateFile relative to the folder's handle instead of fstatat/unlinkat
-  capture/worker_process        # CreateProcessW with inherited pipe handles instead of posix_spawn
-  capture/running_join          # the segments joined after the drawing: ffmpeg there reads no pipe of ours
-  platform/tied_child           # a job object that kills its processes with the program, instead of PR_SET_PDEATHSIG
-)
-foreach(unit IN LISTS quenmar_windows_forms)
-  list(REMOVE_ITEM core_sources "${CMAKE_CURRENT_SOURCE_DIR}/${unit}.cpp")
-endforeach()
 
 # What the resource script says about the program comes from the project's own
 # data: the name and developer from the AppStream metainfo, the version and

@@ -65,6 +65,34 @@ TEST(IncludeLayers, EveryIncludeRunsDownAFloor) {
     EXPECT_TRUE(upward.empty()) << Listed(upward);
 }
 
+// The capture's floor plan: the job (capture/ itself) may include each of its
+// rooms; the drawing may include the video and the files; the video and the
+// files include no other room of the capture, and no room includes the job.
+TEST(IncludeLayers, TheCaptureRoomsIncludeOnlyWhatTheyMay) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> rooms = {
+        {"draw", {"draw", "video", "files"}},
+        {"video", {"video"}},
+        {"files", {"files"}},
+    };
+    const std::regex captureInclude("^#include \"capture/([^\"]+)\"");
+    std::vector<std::string> found;
+    for (const auto& [room, mayInclude] : rooms) {
+        for (const SourceFile& file : SourcesUnder("capture/" + room)) {
+            for (const std::string& line : file.lines) {
+                std::smatch match;
+                if (!std::regex_search(line, match, captureInclude)) continue;
+                const std::string included = match[1];
+                const size_t slash = included.find('/');
+                const std::string other = slash == std::string::npos ? "the job" : included.substr(0, slash);
+                if (std::find(mayInclude.begin(), mayInclude.end(), other) == mayInclude.end()) {
+                    found.push_back(file.path + ": " + line);
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(found.empty()) << Listed(found);
+}
+
 TEST(IncludeLayers, OnlyThePlatformNamesSdl) {
     const std::regex sdl(R"(#include <SDL|\bSDL_[A-Za-z]|\bSDLK_)");
     std::vector<std::string> found;

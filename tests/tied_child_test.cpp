@@ -1,7 +1,7 @@
 // A tied child lives as long as the program that started it, not as long as
 // the thread, and ends with the program however it ends; it starts with the
 // signals, process group and descriptors it is given.
-#include "platform/tied_child.h"
+#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -20,30 +20,23 @@
 #include "support/capture_files.h"
 #include "support/process_tree.h"
 
-extern char** environ;
-
 namespace {
 
 // `sleep 60` started from a thread that has ended, and gone from the
 // process, when this returns; 0 when it did not start. The thread keeps the
-// stop signals from itself, as the capture's sound thread does.
-pid_t StartSleepFromPassingThread(int deathSignal) {
+// stop signals (and the news of a death) from itself, as the capture's sound
+// thread does.
+pid_t StartSleepFromPassingThread(ChildDeath death) {
     pid_t child = 0;
     pid_t starterThread = 0;
     std::thread starter([&] {
         starterThread = static_cast<pid_t>(syscall(SYS_gettid));
-        sigset_t stops;
-        sigemptyset(&stops);
-        sigaddset(&stops, SIGINT);
-        sigaddset(&stops, SIGTERM);
-        sigaddset(&stops, SIGHUP);
-        pthread_sigmask(SIG_BLOCK, &stops, nullptr);
-        char name[] = "sleep";
-        char seconds[] = "60";
-        char* argv[] = {name, seconds, nullptr};
-        const ChildDescriptor descriptors[] = {{STDIN_FILENO, -1, O_RDONLY}};
-        const TiedChildStart start = {"/bin/sleep", argv, environ, descriptors, 1, deathSignal};
-        if (StartTiedChild(start, &child) != 0) child = 0;
+        KeepStopRequestsFromThisThread();
+        const std::vector<std::string> args = {"sleep", "60"};
+        const ChildStart start = {"/bin/sleep", &args, nullptr, kChildNullDevice, kChildSharesOurs, kChildSharesOurs,
+                                  {}, {}, death, 0};
+        ChildHandle started = 0;
+        child = StartTiedChild(start, &started) == 0 ? static_cast<pid_t>(started) : 0;
     });
     starter.join();
     // The join may return before the kernel is done with the thread; a tie
@@ -66,15 +59,15 @@ ProcessEntry ChildOf(pid_t parent, pid_t pid) {
 // and what the child then gets.
 struct ProgramEnd {
     int signal;
-    int deathSignal;
+    ChildDeath death;
     const char* name;
 };
 
 TEST(TiedChild, OutlivesTheThreadThatStartedItAndEndsWithItsProgram) {
-    const ProgramEnd ends[] = {{SIGKILL, SIGKILL, "SIGKILL"},
-                               {SIGHUP, SIGKILL, "SIGHUP"},
-                               {0, SIGKILL, "exit"},
-                               {SIGKILL, SIGTERM, "SIGKILL, SIGTERM to the child, blocked where it started"}};
+    const ProgramEnd ends[] = {{SIGKILL, ChildDeath::kKilled, "SIGKILL"},
+                               {SIGHUP, ChildDeath::kKilled, "SIGHUP"},
+                               {0, ChildDeath::kKilled, "exit"},
+                               {SIGKILL, ChildDeath::kTold, "SIGKILL, the child told, its signal blocked where it started"}};
     for (const ProgramEnd& end : ends) {
         SCOPED_TRACE(end.name);
         int report[2];
@@ -87,7 +80,7 @@ TEST(TiedChild, OutlivesTheThreadThatStartedItAndEndsWithItsProgram) {
         if (program == 0) {
             close(report[0]);
             close(commands[1]);
-            const pid_t child = StartSleepFromPassingThread(end.deathSignal);
+            const pid_t child = StartSleepFromPassingThread(end.death);
             if (write(report[1], &child, sizeof child) != sizeof child) _exit(1);
             char byte = 0;
             while (read(commands[0], &byte, 1) < 0 && errno == EINTR) {
@@ -164,16 +157,12 @@ TEST(TiedChild, StartsWithDefaultStopSignalsAGroupOfItsOwnAndTheDescriptorsGiven
     pthread_sigmask(SIG_BLOCK, &blocked, &oldMask);
 
     const std::string fdPath = "/proc/self/fd/" + std::to_string(inherited);
-    char name[] = "cat";
-    char status[] = "/proc/self/status";
-    char stat[] = "/proc/self/stat";
-    std::string fdArg = fdPath;
-    char* argv[] = {name, status, stat, fdArg.data(), nullptr};
-    const ChildDescriptor descriptors[] = {
-        {STDIN_FILENO, -1, O_RDONLY}, {STDOUT_FILENO, output[1], 0}, {inherited, inherited, 0}};
-    const TiedChildStart start = {"/bin/cat", argv, environ, descriptors, 3, SIGKILL};
-    pid_t child = 0;
-    const int started = StartTiedChild(start, &child);
+    const std::vector<std::string> args = {"cat", "/proc/self/status", "/proc/self/stat", fdPath};
+    const ChildStart start = {"/bin/cat", &args, nullptr, kChildNullDevice, output[1], kChildSharesOurs, {inherited},
+                              {}, ChildDeath::kKilled, 0};
+    ChildHandle started = 0;
+    const int error = StartTiedChild(start, &started);
+    const auto child = static_cast<pid_t>(started);
 
     pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
     sigaction(SIGPIPE, &oldPipe, nullptr);
@@ -181,7 +170,7 @@ TEST(TiedChild, StartsWithDefaultStopSignalsAGroupOfItsOwnAndTheDescriptorsGiven
     sigaction(SIGUSR1, &oldUsr1, nullptr);
     close(output[1]);
     close(inherited);
-    ASSERT_EQ(started, 0);
+    ASSERT_EQ(error, 0);
 
     std::string text;
     char buffer[4096];
@@ -208,10 +197,10 @@ TEST(TiedChild, StartsWithDefaultStopSignalsAGroupOfItsOwnAndTheDescriptorsGiven
 }
 
 TEST(TiedChild, AProgramThatCannotRunIsTheStartsError) {
-    char name[] = "absent";
-    char* argv[] = {name, nullptr};
-    const TiedChildStart start = {"/nonexistent/absent", argv, environ, nullptr, 0, SIGKILL};
-    pid_t child = 0;
+    const std::vector<std::string> args = {"absent"};
+    const ChildStart start = {"/nonexistent/absent", &args, nullptr, kChildNullDevice, kChildSharesOurs,
+                              kChildSharesOurs, {}, {}, ChildDeath::kKilled, 0};
+    ChildHandle child = 0;
     EXPECT_EQ(StartTiedChild(start, &child), ENOENT);
     EXPECT_EQ(child, 0);
 }

@@ -7,7 +7,7 @@
 // whole process group, SDL's own box process included) and returns as the OK
 // button does, so the caller restores the display mode and exits as after a
 // dismissed box. The handler itself only writes one byte. The box's process
-// is tied to this one's life (platform/tied_child.h): however this process
+// is tied to this one's life (platform/posix/child_tie.h): however this process
 // ends, a SIGKILL among the ways, the box's whole group goes with it.
 #include "platform/platform.h"
 
@@ -22,7 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/tied_child.h"
+#include "platform/posix/child_tie.h"
 #endif
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "capture/output_kinds.h"
+#include "capture/video/output_kinds.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/fade.h"
+#include "capture/draw/fade.h"
 #include "support/capture_files.h"
 
 namespace {

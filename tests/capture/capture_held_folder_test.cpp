@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "capture/earlier_capture.h"
-#include "capture/folder_files.h"
-#include "capture/output_file.h"
+#include "capture/files/folder_files.h"
+#include "capture/files/output_file.h"
 #include "support/capture_files.h"
 
 namespace {

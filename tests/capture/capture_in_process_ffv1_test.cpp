@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "capture/in_process_ffv1.h"
-#include "capture/output_kinds.h"
-#include "capture/video_encoder.h"
+#include "capture/video/in_process_ffv1.h"
+#include "capture/video/output_kinds.h"
+#include "capture/video/video_encoder.h"
 #include "support/capture_files.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/output_file.h"
+#include "capture/files/output_file.h"
 #include "support/capture_files.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "capture/output_file.h"
+#include "capture/files/output_file.h"
 #include "support/capture_files.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "capture/ffmpeg_arguments.h"
-#include "capture/output_kinds.h"
+#include "capture/video/ffmpeg_arguments.h"
+#include "capture/video/output_kinds.h"
 #include "capture/running_join.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/png_writer.h"
+#include "capture/files/png_writer.h"
 #include "support/capture_files.h"
 
 namespace {

@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "capture/capture_segments.h"
-#include "capture/output_file.h"
-#include "capture/output_kinds.h"
+#include "capture/draw/segments.h"
+#include "capture/files/output_file.h"
+#include "capture/video/output_kinds.h"
 #include "capture/running_join.h"
-#include "capture/video_encoder.h"
-#include "capture/wav_writer.h"
+#include "capture/video/video_encoder.h"
+#include "capture/files/wav_writer.h"
 #include "support/capture_files.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // and the end cut finer so that the drawing processes finish together.
 #include <gtest/gtest.h>
 
-#include "capture/capture_segments.h"
+#include "capture/draw/segments.h"
 
 namespace {
 

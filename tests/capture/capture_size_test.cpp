@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "capture/frame_pipeline.h"
-#include "capture/output_kinds.h"
+#include "capture/draw/frame_pipeline.h"
+#include "capture/video/output_kinds.h"
 #include "support/capture_files.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/yuv_frame.h"
+#include "capture/video/yuv_frame.h"
 #include "support/capture_files.h"
 
 namespace {

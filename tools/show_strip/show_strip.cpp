@@ -13,7 +13,7 @@
 #include "timeline/show_driver.h"
 #include "app/view.h"
 #include "capture/capture_options.h"
-#include "capture/png_writer.h"
+#include "capture/files/png_writer.h"
 #include "platform/platform.h"
 
 namespace {

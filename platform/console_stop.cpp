@@ -1,6 +1,0 @@
-#include "platform/console_stop.h"
-
-// SDL's own SIGINT and SIGTERM handlers post SDL_QUIT here: nothing to add.
-void CatchConsoleStops() {}
-
-void ReleaseConsoleStops() {}

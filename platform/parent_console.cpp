@@ -1,3 +1,0 @@
-#include "platform/parent_console.h"
-
-void UseParentConsole() {}
