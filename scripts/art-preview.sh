@@ -16,11 +16,15 @@
 # It also prints the module's loudness figures (tools/music/measure_mix.py).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/common.sh
+# ffmpeg captures and cuts the frames, Python picks them and measures the mix.
+bash scripts/install-deps.sh --capture
+apt_install python3
 out="${1:-build/art-preview}"
 mkdir -p "$out"
 
-cmake -S . -B build >/dev/null
-cmake --build build -j"$(nproc)" --target quenmar-intro render_music >/dev/null
+cmake -S . -B build -DQUENMAR_BUILD_TESTS=OFF -DQUENMAR_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build build -j"$(build_jobs)" --target quenmar-intro render_music >/dev/null
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -6,9 +6,10 @@
 #   BENCH_SKIP_CAPTURE=1 bash ...    without the offline captures
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/common.sh
 root=$PWD
 build="$root/build-bench"
-jobs=$(( $(nproc) < 4 ? $(nproc) : 4 ))
+jobs=$(build_jobs 4)
 
 bash scripts/install-deps.sh --tests
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUENMAR_BUILD_TESTS=OFF -DQUENMAR_BUILD_BENCHMARKS=ON >/dev/null

@@ -10,37 +10,15 @@
 # A library whose folder holds a finished build is not fetched or built again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/common.sh
 root=$PWD
 out="$root/build-web"
-cache="${QUENMAR_CACHE_DIR:-$HOME/.cache/quenmar-intro}/web"
-jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
-say() { printf 'build-web: %s\n' "$*" >&2; }
-
-as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
-
-# apt and dpkg may be busy with another job on the same machine: wait for them.
-apt_retry() {
-  local try
-  for try in $(seq 1 60); do
-    if as_root apt-get -o DPkg::Lock::Timeout=60 "$@"; then return 0; fi
-    say "apt-get $1 failed (try $try), retrying"
-    sleep 10
-  done
-  return 1
-}
+cache="$quenmar_cache/web"
+jobs=$(build_jobs 8)
 
 # --- Tools -------------------------------------------------------------------
 # autotools-dev: the config.sub and config.guess that libopenmpt's build is given.
-tools=(emscripten cmake make pkg-config python3 dpkg-dev gzip autotools-dev)
-missing=()
-for package in "${tools[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  say "installing ${missing[*]}"
-  apt_retry update
-  DEBIAN_FRONTEND=noninteractive apt_retry install -y --no-install-recommends "${missing[@]}"
-fi
+apt_install emscripten cmake make pkg-config python3 dpkg-dev gzip autotools-dev
 
 # Debian's node does not look in /usr/share/nodejs, where emscripten's own
 # JavaScript modules (acorn) are installed.
@@ -71,62 +49,22 @@ for library in "${libraries[@]}"; do
   [ -f "${prefix_of[$library]}/.built" ] || need_fetch+=("$library")
 done
 
-src_list=/etc/apt/sources.list.d/quenmar-web-sources.sources
-remove_src_list() {
-  if [ -f "$src_list" ]; then
-    as_root rm -f "$src_list"
-    apt_retry update >/dev/null || true
-  fi
-}
-
 if [ ${#need_fetch[@]} -gt 0 ]; then
-  downloads="$cache/downloads"
-  mkdir -p "$downloads"
-  # A deb-src entry made from the machine's own deb entries, in a file of its
-  # own, removed again when the sources are in.
-  trap remove_src_list EXIT
-  {
-    for f in /etc/apt/sources.list.d/*.sources; do
-      [ -f "$f" ] && [ "$f" != "$src_list" ] || continue
-      awk -v RS= -v ORS='\n\n' '/(^|\n)Types:[ \t]*deb[ \t]*(\n|$)/ { sub(/Types:[ \t]*deb/, "Types: deb-src"); print }' "$f"
-    done
-    if [ -f /etc/apt/sources.list ]; then
-      grep -E '^[[:space:]]*deb[[:space:]]' /etc/apt/sources.list | sed -E 's/^[[:space:]]*deb[[:space:]]/deb-src /' |
-        awk '{ uri = ""; for (i = 2; i <= NF; i++) if ($i ~ /^[a-z+]+:\/\//) { uri = $i; suite = $(i+1); comps = ""; for (j = i+2; j <= NF; j++) comps = comps " " $j; break }
-               if (uri != "") printf "Types: deb-src\nURIs: %s\nSuites: %s\nComponents:%s\n\n", uri, suite, comps }'
-    fi
-  } > /tmp/quenmar-web-sources.$$
-  as_root install -m 644 /tmp/quenmar-web-sources.$$ "$src_list"
-  rm -f /tmp/quenmar-web-sources.$$
   say "fetching sources of ${need_fetch[*]}"
-  apt_retry update >/dev/null
+  open_source_entry
   # The version the distribution ships names the cache folder; when the archive
   # no longer serves that source (a security update, say), the newest source
   # that can be fetched is built and its version written beside it.
   for library in "${need_fetch[@]}"; do
-    fetched=""
-    for version in "${version_of[$library]}" $(apt-cache showsrc "$library" | sed -n 's/^Version: //p' | sort -urV); do
-      if (cd "$downloads" && apt-get source --download-only "$library=$version" >/dev/null 2>&1); then
-        fetched=$version
-        break
-      fi
-    done
-    [ -n "$fetched" ] || { say "cannot fetch the source of $library"; exit 1; }
-    source_version_of[$library]=$fetched
+    source_version_of[$library]=$(fetch_source "$cache/downloads" "$library" "${version_of[$library]}")
   done
-  remove_src_list
-  trap - EXIT
+  close_source_entry
 fi
 
-# Unpacks a downloaded source of a library (Debian's patches applied)
-# into a fresh folder and prints its path.
+# Unpacks a downloaded source of a library into a fresh folder and prints its path.
 unpack() {
-  local library=$1 version=$2 dsc work
-  dsc="$cache/downloads/${library}_${version#*:}.dsc"
-  work="$cache/work/$library"
-  rm -rf "$work"
-  mkdir -p "$cache/work"
-  dpkg-source --no-check -x "$dsc" "$work" >/dev/null
+  local work="$cache/work/$1"
+  unpack_source "$cache/downloads" "$1" "$2" "$work"
   printf '%s\n' "$work"
 }
 

@@ -14,6 +14,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
+. scripts/lib/common.sh
 
 with_tests=0
 deps_only=0
@@ -27,24 +28,10 @@ done
 
 triple=x86_64-w64-mingw32
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
-cache="${QUENMAR_CACHE_DIR:-$HOME/.cache/quenmar-intro}/windows"
-jobs="${QUENMAR_JOBS:-8}"
+cache="$quenmar_cache/windows"
+jobs=$(build_jobs 8)
 build_dir="$root/build-windows"
 mkdir -p "$cache/sources"
-
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-
-# apt and dpkg may be busy with another job on the same machine: wait for them.
-apt_retry() {
-  local try
-  for try in $(seq 1 60); do
-    if $sudo env DEBIAN_FRONTEND=noninteractive "$@"; then return 0; fi
-    echo "build-windows: '$*' failed (apt busy?), retrying in 10 s" >&2
-    sleep 10
-  done
-  return 1
-}
 
 # --- tools ------------------------------------------------------------------
 packages=(
@@ -53,14 +40,7 @@ packages=(
   cmake make pkg-config dpkg-dev xz-utils zip python3
 )
 if [ "$with_tests" = 1 ]; then packages+=(wine64 wine xvfb xauth x11-apps x11-utils xdotool imagemagick ffmpeg procps); fi  # procps: ps, which the killed-capture check lists processes with
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ "${#missing[@]}" -gt 0 ]; then
-  apt_retry apt-get update -qq
-  apt_retry apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+apt_install "${packages[@]}"
 
 # --- which source, which version --------------------------------------------
 # name of the Debian source package and a binary package built from it, whose
@@ -102,66 +82,19 @@ key_of() {
 }
 
 # --- fetching the sources -----------------------------------------------------
-src_list=/etc/apt/sources.list.d/quenmar-intro-windows-src.sources
-remove_src_entry() {
-  if [ -e "$src_list" ]; then
-    $sudo rm -f "$src_list"
-    apt_retry apt-get update -qq || true
-  fi
-}
-# A deb-src entry made from the machine's own deb entries, so no host is
-# written down here; it is removed again as soon as the sources are in.
 fetch_sources() {
   [ "$#" -gt 0 ] || return 0
-  local tmp
-  tmp="$(mktemp)"
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -e "$f" ] && [ "$f" != "$src_list" ] || continue
-    sed -e 's/^Types:.*$/Types: deb-src/' "$f" >>"$tmp"
-    echo >>"$tmp"
-  done
-  if [ -s /etc/apt/sources.list ]; then
-    # one-line entries become a deb822 stanza each
-    grep -E '^deb ' /etc/apt/sources.list | while read -r _ rest; do
-      opts=""; if [[ "$rest" == \[* ]]; then opts="${rest%%]*}"; rest="${rest#*] }"; fi
-      read -r uri suite comps <<<"$rest"
-      printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: %s\n' "$uri" "$suite" "$comps"
-      if [[ "$opts" == *signed-by=* ]]; then
-        printf 'Signed-By: %s\n' "$(sed 's/.*signed-by=\([^ ]*\).*/\1/' <<<"$opts")"
-      fi
-      echo
-    done >>"$tmp"
-  fi
-  trap remove_src_entry EXIT
-  $sudo install -m 644 "$tmp" "$src_list"
-  rm -f "$tmp"
-  apt_retry apt-get update -qq
-  local name wanted version got download
+  open_source_entry
+  local name
   for name in "$@"; do
-    wanted="$(source_version "$name")"
-    got=""
-    # apt's download user must be able to write where it downloads
-    download="$(mktemp -d)"; chmod 777 "$download"
-    for version in "$wanted" $(apt-cache showsrc "$name" | sed -n 's/^Version: //p' | sort -rVu | grep -vxF "$wanted"); do
-      if (cd "$download" && apt-get source --download-only -qq "$name=$version" >/dev/null 2>&1); then
-        got="$version"; break
-      fi
-      echo "build-windows: $name $version could not be fetched, trying an older one" >&2
-    done
-    if [ -z "$got" ]; then echo "build-windows: no source of $name could be fetched" >&2; exit 1; fi
-    mv "$download"/* "$cache/sources/"; rmdir "$download"
-    echo "$got" >"$(fetched_record "$name")"
+    fetch_source "$cache/sources" "$name" "$(source_version "$name")" >"$(fetched_record "$name")"
   done
-  remove_src_entry
-  trap - EXIT
+  close_source_entry
 }
 
 # Unpacks a downloaded source package (with Debian's patches) into $2/src.
-unpack_source() {
-  local version
-  version="$(fetched_version "$1")"
-  rm -rf "$2/src"
-  dpkg-source --no-check -x "$cache/sources/$1_${version#*:}.dsc" "$2/src" >/dev/null
+unpack_source_to() {
+  unpack_source "$cache/sources" "$1" "$(fetched_version "$1")" "$2/src"
 }
 
 # --- the recipes ----------------------------------------------------------------
@@ -266,7 +199,7 @@ build_dep() {
   fi
   echo "build-windows: building $name ($(fetched_version "$name")), log in $dir/build.log"
   rm -rf "$dir"; mkdir -p "$dir"
-  unpack_source "$name" "$dir"
+  unpack_source_to "$name" "$dir"
   local start=$SECONDS
   if ! (cd "$dir" && "build_$name") >"$dir/build.log" 2>&1; then
     tail -n 40 "$dir/build.log" >&2

@@ -10,22 +10,24 @@
 # printed is the prefixes, separated by ';', for CMAKE_PREFIX_PATH; everything
 # else goes to stderr.
 #
-# The sources come through apt: a deb-src entry is made from the machine's own
-# deb entries (their URIs, suites and components) in a file of its own, the
-# package lists are updated, the sources downloaded, and the entry is removed
-# again (and the lists updated) on every way out.
+# The sources come through apt (scripts/lib/common.sh): a deb-src entry made
+# from the machine's own deb entries, in a file of its own, removed again on
+# every way out.
 set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/lib/common.sh
+# The compiler and its sanitizer runtime, the build tools, and the
+# development packages whose versions pick the sources.
+apt_install clang-14 libclang-rt-14-dev cmake make dpkg-dev libturbojpeg0-dev libopenmpt-dev
 
 # Bump when the flags below change: the cached builds then no longer match.
 recipe=1
-cache="$HOME/.cache/quenmar-intro/fuzz-libs"
-jobs="${FUZZ_LIBS_JOBS:-4}"
+cache="$quenmar_cache/fuzz-libs"
+jobs="${FUZZ_LIBS_JOBS:-$(build_jobs 4)}"
 cc=clang-14
 cxx=clang++-14
 sanitize="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 cflags="-O1 -g $sanitize"
-
-say() { echo "fuzz-libs: $*" >&2; }
 
 # Source package and version of the installed development package, so the
 # instrumented library is the one the normal build links.
@@ -47,93 +49,21 @@ mpt_dir="$cache/$(key_of "$mpt_pkg" "$mpt_version")"
 
 # --- sources ---------------------------------------------------------------
 
-src_list=/etc/apt/sources.list.d/quenmar-intro-fuzz-src.sources
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-
-# apt's lists lock may be held by another apt run on the machine: wait for it.
-apt_update() {
-  local try
-  for try in $(seq 1 60); do
-    if $sudo apt-get update -qq >&2; then return 0; fi
-    say "apt-get update failed (try $try), waiting"
-    sleep 10
-  done
-  return 1
-}
-
-remove_src_entry() {
-  if [ -e "$src_list" ]; then
-    $sudo rm -f "$src_list"
-    apt_update || say "apt-get update after removing $src_list failed"
-  fi
-}
-
-# Each deb822 stanza whose Types include deb, copied with Types: deb-src; and
-# each one-line "deb" entry of sources.list as a "deb-src" line.
-write_src_entry() {
-  local tmp
-  tmp="$(mktemp)"
-  local f
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -e "$f" ] && [ "$f" != "$src_list" ] || continue
-    awk '
-      function flush() { if (keep && stanza != "") printf "%s\n", stanza; stanza = ""; keep = 0 }
-      /^[ \t]*$/ { flush(); next }
-      /^Types:/ { if ($0 ~ /[ \t]deb([ \t]|$)/) keep = 1; stanza = stanza "Types: deb-src\n"; next }
-      /^#/ { next }
-      { stanza = stanza $0 "\n" }
-      END { flush() }' "$f" >>"$tmp"
-  done
-  local lists=()
-  [ -e /etc/apt/sources.list ] && lists+=(/etc/apt/sources.list)
-  for f in /etc/apt/sources.list.d/*.list; do [ -e "$f" ] && lists+=("$f"); done
-  if [ "${#lists[@]}" -gt 0 ]; then
-    local one_line
-    one_line="$(mktemp)"
-    sed -n 's/^[ \t]*deb\([ \t]\)/deb-src\1/p' "${lists[@]}" >"$one_line"
-    if [ -s "$one_line" ]; then
-      # A one-line entry cannot live in a .sources file: it gets a .list of its own.
-      $sudo install -m 0644 "$one_line" "${src_list%.sources}.list"
-    fi
-    rm -f "$one_line"
-  fi
-  if [ ! -s "$tmp" ] && [ ! -e "${src_list%.sources}.list" ]; then
-    rm -f "$tmp"
-    say "no deb entry found in /etc/apt to make a deb-src entry from"
-    return 1
-  fi
-  $sudo install -m 0644 "$tmp" "$src_list"
-  rm -f "$tmp"
-}
-
-# Downloads (once) and unpacks the source packages named as PKG=VERSION into
-# their cache folders' src/.
+# Downloads (once) the source packages named as PKG=VERSION.
 fetch_sources() {
-  local wanted=("$@")
-  [ "${#wanted[@]}" -gt 0 ] || return 0
-  local downloads="$cache/downloads"
-  mkdir -p "$downloads"
-  # Both entry files are removed on every way out, and the lists updated.
-  trap '$sudo rm -f "${src_list%.sources}.list"; remove_src_entry' EXIT
-  write_src_entry
-  say "deb-src entry in $src_list; updating the package lists"
-  apt_update
-  (cd "$downloads" && $sudo apt-get source --download-only -qq "${wanted[@]}" >&2)
-  $sudo rm -f "${src_list%.sources}.list"
-  remove_src_entry
-  trap - EXIT
+  [ "$#" -gt 0 ] || return 0
+  open_source_entry
+  local wanted
+  for wanted in "$@"; do
+    fetch_source "$cache/downloads" "${wanted%%=*}" "${wanted#*=}" >/dev/null
+  done
+  close_source_entry
 }
 
 unpack() {  # PKG VERSION DIR
-  local upstream="${2#*:}"
-  local dsc="$cache/downloads/${1}_${upstream}.dsc"
-  [ -e "$dsc" ] || { say "missing $dsc"; return 1; }
-  rm -rf "$3/src"
+  [ -e "$cache/downloads/${1}_${2#*:}.dsc" ] || { say "missing the source of $1 $2"; return 1; }
   mkdir -p "$3"
-  # apt checked the files against the signed package lists; dpkg-source applies
-  # Debian's patches, so this is the library as Debian ships it.
-  dpkg-source --no-check -x "$dsc" "$3/src" >/dev/null
+  unpack_source "$cache/downloads" "$1" "$2" "$3/src"
 }
 
 need=()

@@ -16,6 +16,7 @@
 # a second and coverage: edges reached of the edges instrumented.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/common.sh
 runs="${1:-1000000}"
 shift || true
 targets=("$@")
@@ -27,9 +28,10 @@ case "$workers" in
   *) echo "FUZZ_WORKERS must be 1 to 4 (the machine is shared)" >&2; exit 2 ;;
 esac
 
-# clang-14, the libraries' development packages (their versions pick the
-# sources) and dpkg-source.
-bash scripts/install-deps.sh --tests
+# clang-14 and its libFuzzer, the libraries' development packages (their
+# versions pick the sources) and dpkg-source.
+bash scripts/install-deps.sh
+apt_install clang-14 libclang-rt-14-dev dpkg-dev
 libs="$(bash scripts/fuzz-libs.sh | tail -1)"
 
 # A build configured against other libraries would keep them in its cache.
@@ -40,7 +42,7 @@ CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebI
   -DQUENMAR_FUZZ=ON -DQUENMAR_BUILD_TESTS=OFF -DQUENMAR_BUILD_BENCHMARKS=OFF -DQUENMAR_WERROR=ON \
   -DCMAKE_PREFIX_PATH="$libs" >/dev/null
 echo "$libs" >"$build/fuzz-libs"
-cmake --build "$build" -j4 --target "${targets[@]}"
+cmake --build "$build" -j"$(build_jobs 4)" --target "${targets[@]}"
 
 # The targets must carry the instrumented libraries inside them, not load the
 # system's shared ones.

@@ -10,7 +10,8 @@
 # exit. Memory held only from such TLS would be reported as a leak, never hidden.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/common.sh
 bash scripts/install-deps.sh --tests
 cmake --preset sanitize
-cmake --build --preset sanitize -j"$(nproc)"
-ctest --preset sanitize -j"$(nproc)" --repeat until-pass:2
+cmake --build --preset sanitize -j"$(build_jobs)"
+ctest --preset sanitize -j"$(build_jobs)" --repeat until-pass:2

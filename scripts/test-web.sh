@@ -9,14 +9,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+. scripts/lib/common.sh
 bash scripts/build-web.sh
-bash scripts/install-deps.sh --tests
-for package in chromium imagemagick; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$package"
-done
+# The Linux capture to compare with, the browser, the picture comparison,
+# the server and playwright-core's installer (npm may come with nodejs).
+bash scripts/install-deps.sh --capture
+apt_install chromium imagemagick python3
+command -v npm >/dev/null || apt_install npm
 cmake -S . -B build -DQUENMAR_BUILD_TESTS=ON >/dev/null
-cmake --build build -j"$(nproc)" --target quenmar-intro >/dev/null
+cmake --build build -j"$(build_jobs)" --target quenmar-intro >/dev/null
 (cd tests/web && npm ci --no-audit --no-fund >/dev/null)
 
 work=$(mktemp -d)

@@ -18,7 +18,12 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
+. scripts/lib/common.sh
 if [ "${QUENMAR_SKIP_BUILD:-0}" != 1 ]; then bash scripts/build-windows.sh --tests; fi
+# The X server, wine, the screenshot, the host's ffmpeg to compare with, ps,
+# the import lister, Python for the checks and the Linux build to compare with.
+apt_install "${build_packages[@]}" wine64 wine xvfb xauth x11-apps x11-utils xdotool imagemagick ffmpeg \
+  procps binutils-mingw-w64-x86-64 python3
 build_dir="$root/build-windows"
 
 work="$(mktemp -d /tmp/quenmar-wine.XXXXXX)"
@@ -198,13 +203,13 @@ PYSTOP
   # The same capture (200 frames, up to the particle scene) from both builds.
   # Both draw with Mesa, but the C libraries' sin/cos/pow differ in the last
   # bits, so a pixel may differ a little: at most QUENMAR_MAX_PIXEL_DIFF per
-  # channel (default 8; measured 2026-12: see the README). The sound is mixed
+  # channel (default 8; measured 2026-12: see docs/windows.md). The sound is mixed
   # by the same libopenmpt in integer and float steps of its own: each sample
   # equal or 1 apart.
   linux_exe="${QUENMAR_LINUX_EXE:-$root/build/quenmar-intro}"
   if [ ! -x "$linux_exe" ]; then
     cmake -S "$root" -B "$root/build-linux-reference" -DQUENMAR_BUILD_TESTS=OFF -DQUENMAR_BUILD_BENCHMARKS=OFF >/dev/null
-    cmake --build "$root/build-linux-reference" -j"${QUENMAR_JOBS:-8}" --target quenmar-intro >/dev/null
+    cmake --build "$root/build-linux-reference" -j"$(build_jobs 8)" --target quenmar-intro >/dev/null
     linux_exe="$root/build-linux-reference/quenmar-intro"
   fi
   # Nine segments (eight of 60 frames and one of 20): drawn by workers where there are cores for them.

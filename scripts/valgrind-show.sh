@@ -9,11 +9,13 @@ cd "$(dirname "$0")/.."
 seconds="${1:-180}"
 fps="${2:-5}"
 build="${VALGRIND_BUILD_DIR:-build-valgrind}"
+. scripts/lib/common.sh
 
-if ! command -v valgrind >/dev/null; then bash scripts/install-deps.sh --tests; fi
+bash scripts/install-deps.sh
+apt_install valgrind
 # Debug information and no sanitizers: memcheck reads our own frames by name.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENMAR_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j4 --target quenmar-intro >/dev/null
+cmake --build "$build" -j"$(build_jobs 4)" --target quenmar-intro >/dev/null
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

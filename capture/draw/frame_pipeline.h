@@ -9,11 +9,9 @@
 // 2 x writers + 2 frames the threads want (writers: the workers, at most 3 for
 // a video alone, and the video's feeder), and never fewer than 2, so that
 // drawing and writing still overlap. A pool frame is its RGBA pixels and, for
-// a video, its copy in the video's layout. On 15 cores (10 PNG threads), PNG
-// and .mkv: 640x480, 10 encoders and 24 frames, 88 MB; 1920x1080, 9 encoders
-// and 8 frames, 254 MB; 7680x4320, 1 encoder and 2 frames, 731 MB. That is the
-// most it ever holds: max(budget, 1 encoder + 2 frames), 731 MB at 7680x4320
-// with PNGs and .mkv (.mkv alone 531 MB, PNGs alone 466 MB, .mp4 alone 365 MB).
+// a video, its copy in the video's layout. The most it ever holds is
+// max(budget, 1 encoder + 2 frames); what that comes to on one machine is in
+// docs/benchmarks.md ("The capture's memory").
 #pragma once
 
 #include <cstddef>

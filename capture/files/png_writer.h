@@ -4,15 +4,9 @@
 // name is ever written through.
 //
 // Each row is stored with PNG's "up" filter and the whole image is deflated at
-// once by libdeflate at level 1. Measured on frames from the whole show (one
-// core, CPU time per 640x480 frame, size per frame):
-//   zlib level 1 run-length, "sub" (through libpng)   9.5 ms + libpng's copies, 275 KB
-//   libdeflate 1, "sub"                                6.7 ms, 268 KB
-//   libdeflate 1, "up"                                 6.3 ms, 264 KB
-//   libdeflate 2, "up"                                 7.9 ms, 258 KB
-//   libdeflate 6, "sub"                               18.0 ms, 256 KB
-// Paeth would save 8% more bytes, but filtering with it costs as much as the
-// deflate it spares. The pictures are the same pixels whatever the setting.
+// once by libdeflate at level 1: the cheapest per frame of the settings
+// measured on the show's frames (docs/benchmarks.md, "PNG frames"). The
+// pictures are the same pixels whatever the setting.
 #pragma once
 
 #include <cstddef>

@@ -82,7 +82,7 @@ void LeaveOutUnreachableWayland() {
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
         const char* driver = SDL_GetVideoDriver(i);
         if (driver == nullptr || SDL_strcasecmp(driver, "wayland") == 0) continue;
-        others += (others.empty() ? "" : ",") + std::string(driver);
+        others.append(others.empty() ? "" : ",").append(driver);
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, others.c_str());
 }

@@ -55,7 +55,7 @@ TEST(CaptureFullDisk, ExitsWith73NamingTheCauseAndLeavesACompletePrefix) {
                               Quoted(QUENMAR_BINARY);
         for (std::string arg : c.args) {
             if (arg[0] == '@') arg = disk + arg.substr(1);
-            command += " " + Quoted(arg);
+            command.append(" ").append(Quoted(arg));
         }
         command += " 2>" + Quoted(tmp.path + "/stderr") + "; echo $? >" + Quoted(tmp.path + "/rc") + "; ls -A " +
                    Quoted(disk) + " >" + Quoted(tmp.path + "/disk-list") + "; ls -A " + Quoted(disk + "/frames") + " >" +

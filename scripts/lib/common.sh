@@ -1,0 +1,171 @@
+# shellcheck shell=bash
+# The scripts' one way of doing each thing: installing Debian packages,
+# fetching Debian source packages, the cache outside the clone and how many
+# jobs a build gets. Sourced, never run:
+#   . "$(dirname "$0")/lib/common.sh"
+# Each script names every package it uses and calls apt_install with them.
+
+# The packages that building the program and watching the show need.
+build_packages=(
+  build-essential cmake pkg-config git
+  libsdl2-dev libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0
+  libturbojpeg0-dev libopenmpt-dev libpng-dev libdeflate-dev
+)
+# What a capture adds: ffmpeg, which --video runs, and the headers of its
+# libraries, with which a .mkv's segments are encoded in the capture's own
+# processes (without them an ffmpeg child encodes them: the same bytes).
+capture_packages=(ffmpeg libavcodec-dev libavformat-dev libavutil-dev)
+# The test suite's, the benchmarks' and the checks' tools.
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev libx11-dev libxfixes-dev
+  # a real X server, window tools, picture and sound checks, install checks
+  xvfb xauth x11-utils xfonts-base xdotool imagemagick sox
+  desktop-file-utils appstream man-db dpkg-dev file lintian
+  # the Wayland window tests: weston nested in Xvfb, libdecor's title bars
+  weston libdecor-0-plugin-1-cairo
+  valgrind clang-14  # memcheck over the show and the fuzz targets
+  bindfs  # a FUSE folder, where files cannot start without a name (no O_TMPFILE)
+  python3  # the tests' check that such a folder really has no O_TMPFILE
+  procps util-linux  # ps, taskset and unshare
+)
+
+say() { printf "%s: %s\n" "${0##*/}" "$*" >&2; }
+
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+
+# Where built libraries and downloaded sources are kept between runs.
+quenmar_cache="${QUENMAR_CACHE_DIR:-$HOME/.cache/quenmar-intro}"
+
+# Jobs for a build: QUENMAR_JOBS if set, else the processors, at most $1.
+build_jobs() {
+  local n
+  n=$(nproc)
+  if [ -n "${1:-}" ] && [ "$n" -gt "$1" ]; then n=$1; fi
+  echo "${QUENMAR_JOBS:-$n}"
+}
+
+# apt-get as root, non-interactive, its output on standard error (a script's
+# own output stays its result). While another apt or dpkg on the machine
+# holds the locks, apt waits for them (up to 10 minutes); a failed run, a
+# download say, is tried again, five times in all, 15 s apart.
+apt_get() {
+  local try
+  for try in 1 2 3 4 5; do
+    if as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -q "$@" >&2; then
+      return 0
+    fi
+    [ "$try" = 5 ] || { say "apt-get $1 failed (try $try of 5), again in 15 s"; sleep 15; }
+  done
+  return 1
+}
+
+package_installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+
+# Installs those of the named packages that are missing; the lists are
+# updated first, once per script, and only when something is missing.
+apt_lists_updated=0
+apt_install() {
+  local missing=() package
+  for package in "$@"; do package_installed "$package" || missing+=("$package"); done
+  [ "${#missing[@]}" -gt 0 ] || return 0
+  say "installing ${missing[*]}"
+  if [ "$apt_lists_updated" = 0 ]; then apt_get update -qq; apt_lists_updated=1; fi
+  apt_get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# --- Debian source packages ----------------------------------------------------
+# A deb-src entry made from the machine's own deb entries (their URIs,
+# suites, components and keys), in a file of its own, present only while
+# sources are fetched: open_source_entry writes it and updates the lists,
+# close_source_entry removes it and updates them again, also on every way out.
+source_entry=/etc/apt/sources.list.d/quenmar-intro-sources.sources
+
+# Prints the entry: each deb822 stanza whose Types include deb, as deb-src;
+# each one-line "deb" entry (sources.list, *.list) as such a stanza.
+source_entry_text() {
+  local f
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && [ "$f" != "$source_entry" ] || continue
+    awk '
+      function flush() { if (keep && stanza != "") printf "%s\n", stanza; stanza = ""; keep = 0; off = 0 }
+      /^[ \t]*$/ { flush(); next }
+      /^[ \t]*#/ { next }
+      /^Types:/ { if ($0 ~ /[ \t]deb([ \t]|$)/) keep = 1; stanza = stanza "Types: deb-src\n"; next }
+      /^Enabled:[ \t]*no/ { keep = 0; off = 1 }
+      { if (!off) stanza = stanza $0 "\n" }
+      END { flush() }' "$f"
+  done
+  local lists=()
+  [ -f /etc/apt/sources.list ] && lists+=(/etc/apt/sources.list)
+  for f in /etc/apt/sources.list.d/*.list; do [ -f "$f" ] && lists+=("$f"); done
+  [ "${#lists[@]}" -gt 0 ] || return 0
+  awk '
+    /^[ \t]*deb[ \t]/ {
+      sub(/^[ \t]*deb[ \t]+/, ""); options = ""
+      if ($0 ~ /^\[/) { options = substr($0, 2, index($0, "]") - 2); $0 = substr($0, index($0, "]") + 1) }
+      printf "Types: deb-src\nURIs: %s\nSuites: %s\nComponents:", $1, $2
+      for (i = 3; i <= NF && $i !~ /^#/; i++) printf " %s", $i
+      printf "\n"
+      n = split(options, o, /[ \t]+/)
+      for (k = 1; k <= n; k++) {
+        if (o[k] ~ /^signed-by=/) printf "Signed-By: %s\n", substr(o[k], 11)
+        if (o[k] ~ /^arch=/) printf "Architectures: %s\n", substr(o[k], 6)
+        if (o[k] ~ /^trusted=/) printf "Trusted: %s\n", substr(o[k], 9)
+      }
+      printf "\n"
+    }' "${lists[@]}"
+}
+
+open_source_entry() {
+  local text
+  text=$(source_entry_text)
+  [ -n "$text" ] || { say "no deb entry in /etc/apt to make a deb-src entry from"; return 1; }
+  trap close_source_entry EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  printf '%s\n' "$text" | as_root tee "$source_entry" >/dev/null
+  as_root chmod 644 "$source_entry"
+  say "deb-src entry in $source_entry; updating the package lists"
+  apt_get update -qq
+}
+
+close_source_entry() {
+  if [ -e "$source_entry" ]; then
+    as_root rm -f "$source_entry"
+    apt_get update -qq || say "apt-get update after removing $source_entry failed"
+  fi
+  trap - EXIT INT TERM
+}
+
+# Downloads the source package NAME into DIR: VERSION when the archive still
+# serves it, else the newest version it has. Prints the version fetched.
+# Between open_source_entry and close_source_entry only.
+fetch_source() {  # DIR NAME VERSION
+  local dir=$1 name=$2 wanted=$3 version download
+  mkdir -p "$dir"
+  # apt's download user must be able to write where it downloads.
+  download=$(mktemp -d "$dir/.fetch.XXXXXX")
+  chmod 777 "$download"
+  for version in "$wanted" $(apt-cache showsrc "$name" | sed -n 's/^Version: //p' | sort -rVu | grep -vxF "$wanted"); do
+    if (cd "$download" && apt-get source --download-only -qq "$name=$version" >/dev/null 2>&1); then
+      mv "$download"/* "$dir/"
+      rmdir "$download"
+      echo "$version"
+      return 0
+    fi
+    say "$name $version could not be fetched, trying an older one"
+  done
+  rmdir "$download"
+  say "no source of $name could be fetched"
+  return 1
+}
+
+# Unpacks a downloaded source package, Debian's patches applied, into DEST
+# (made anew). apt checked its files against the signed lists.
+unpack_source() {  # DIR NAME VERSION DEST
+  rm -rf "$4"
+  mkdir -p "$(dirname "$4")"
+  dpkg-source --no-check -x "$1/${2}_${3#*:}.dsc" "$4" >/dev/null
+}
