@@ -8,7 +8,7 @@ namespace {
 struct BackBufferPictureState {
     SDL_Window* window;  // the display's, whose back buffer holds the picture when it is large enough
     SDL_GLContext context;
-    SDL_Window* hidden;  // of the picture's size, where the show draws; null when the window is that size
+    SDL_Window* hidden;  // of the picture's size, where the show draws; null for the capture's window
     SDL_Window* drawingInto;
     GLuint texture;
     int32_t textureWidth;
@@ -96,10 +96,12 @@ int OpenBackBufferPicture(int32_t width, int32_t height) {
         return 1;
     }
     // Made with the attributes the display's window was made with, which SDL
-    // keeps. A window of the picture's own size (the capture's) draws it itself.
+    // keeps. A window of the picture's own size that can never change it (the
+    // capture's) draws the picture itself.
     int drawableWidth = 0, drawableHeight = 0;
     SDL_GL_GetDrawableSize(picture.window, &drawableWidth, &drawableHeight);
-    if (drawableWidth != width || drawableHeight != height) {
+    const Uint32 changing = SDL_WINDOW_RESIZABLE | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (drawableWidth != width || drawableHeight != height || (SDL_GetWindowFlags(picture.window) & changing) != 0) {
         picture.hidden = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (picture.hidden == nullptr) {

@@ -8,8 +8,8 @@
 // smaller than the picture (it is resizable) still gets the whole picture,
 // scaled down, and one larger draws it exactly as the framebuffer object does
 // (a software rasteriser's rounding follows the buffer's height, its rows
-// being counted from the top). A window of the picture's own size (the
-// capture's) draws it in its own back buffer.
+// being counted from the top). The capture's window, of the picture's own
+// size and never resized, draws it in its own back buffer.
 #pragma once
 
 #include <cstdint>
