@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/gl_features.h"
 #include "render/saved_state.h"
 #include "render/screen_space.h"
 
@@ -45,6 +46,22 @@ uint32_t CreateTexture(const PixelImage* image) {
     return name;
 }
 
+namespace {
+
+// Edge clamping is OpenGL 1.2's (or an extension's); plain 1.1 has GL_CLAMP,
+// which samples the same pixels here: the bitmaps are drawn with nearest
+// texels and coordinates from 0 to 1, so the border it adds is never reached.
+GLint BitmapWrap() {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    const bool edge = GlIsEmbedded(version) || GlVersionAtLeast(version, 1, 2) ||
+                      GlHasExtension(extensions, "GL_EXT_texture_edge_clamp") ||
+                      GlHasExtension(extensions, "GL_SGIS_texture_edge_clamp");
+    return edge ? GL_CLAMP_TO_EDGE : GL_CLAMP;
+}
+
+}  // namespace
+
 // The pixels go up once; every draw after that only binds them. The previous
 // binding is put back so that loading a bitmap leaves no trace in the state.
 int CreateBitmapTexture(PixelImage* image) {
@@ -58,8 +75,9 @@ int CreateBitmapTexture(PixelImage* image) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, image->width, image->height, 0, GL_RGB, GL_UNSIGNED_BYTE, image->pixels);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const GLint wrap = BitmapWrap();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
     image->texture = name;
     return 0;

@@ -25,20 +25,20 @@ struct FontState {
 
 FontState font = {};
 
-// One 16 x 16 glyph at the pen, then the pen 12 units right: neighbouring
-// glyphs overlap, the letters being narrower than their cells.
-void DrawGlyph(const GlyphQuad& glyph) {
-    glBegin(GL_QUADS);  // counter-clockwise: the front face survives culling
+// One 16 x 16 glyph with its lower-left corner at the pen, inside the caller's
+// glBegin(GL_QUADS). The pen is added to the corners here rather than by a
+// translation per glyph: a matrix change between glyphs would end the batch,
+// and a page of text would cost one draw a glyph.
+void AddGlyph(const GlyphQuad& glyph, float penX, float penY) {
+    // Counter-clockwise: the front face survives culling.
     glTexCoord2f(glyph.s0, glyph.t0);
-    glVertex2i(0, 0);
+    glVertex2f(penX, penY);
     glTexCoord2f(glyph.s1, glyph.t0);
-    glVertex2i(16, 0);
+    glVertex2f(penX + 16.0f, penY);
     glTexCoord2f(glyph.s1, glyph.t1);
-    glVertex2i(16, 16);
+    glVertex2f(penX + 16.0f, penY + 16.0f);
     glTexCoord2f(glyph.s0, glyph.t1);
-    glVertex2i(0, 16);
-    glEnd();
-    glTranslatef(12.0f, 0.0f, 0.0f);
+    glVertex2f(penX, penY + 16.0f);
 }
 
 }  // namespace
@@ -71,26 +71,42 @@ bool IsFontGlyph(const FontSet* set, uint32_t number) {
     return set != nullptr && set->listBase != 0 && number - set->listBase < font.glyphsBuilt;
 }
 
+void PrintText(int32_t x, int32_t y, const char* text) {
+    const PrintedLine line = {x, y, text};
+    PrintTextLines(&line, 1);
+}
+
 // Leaves the font's texture bound and the modelview matrix selected; texturing,
 // blending and colour are the caller's. The depth test is put back as it was.
-void PrintText(int32_t x, int32_t y, const char* text) {
-    if (font.activeFont == nullptr || text == nullptr) return;
+void PrintTextLines(const PrintedLine* lines, int count) {
+    if (font.activeFont == nullptr || lines == nullptr || count <= 0) return;
     const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
     glDisable(GL_DEPTH_TEST);
     glBindTexture(GL_TEXTURE_2D, font.activeFont->texture);
 
     // Fixed display units, whatever the window or viewport.
     BeginScreenSpace(0, kDisplaySettings.width, 0, kDisplaySettings.height);
-    glTranslated(x, y, 0);
 
     // Signed bytes, as a call of lists by GL_BYTE offsets: codes below 32 and
     // from 128 up name no glyph, and so draw nothing and leave the pen where it is.
     const uint32_t listBase = font.activeFont->listBase;
     font.textListBase = listBase - 32;
-    for (const char* c = text; *c != '\0'; ++c) {
-        const uint32_t number = font.textListBase + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*c)));
-        if (IsFontGlyph(font.activeFont, number)) DrawGlyph(font.glyphs[number - listBase]);
+    // Every glyph of every line in one batch: the pen advances 12 units a
+    // glyph, neighbouring glyphs overlapping (the letters are narrower than
+    // their cells). Whole display units, so each corner is exact in a float.
+    glBegin(GL_QUADS);
+    for (int i = 0; i < count; ++i) {
+        if (lines[i].text == nullptr) continue;
+        int32_t pen = lines[i].x;
+        for (const char* c = lines[i].text; *c != '\0'; ++c) {
+            const uint32_t number =
+                font.textListBase + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*c)));
+            if (!IsFontGlyph(font.activeFont, number)) continue;
+            AddGlyph(font.glyphs[number - listBase], static_cast<float>(pen), static_cast<float>(lines[i].y));
+            pen += 12;
+        }
     }
+    glEnd();
 
     EndScreenSpace();
     RestoreCapability(GL_DEPTH_TEST, depthTest);

@@ -21,6 +21,16 @@ const FontSet* ActiveFont();
 // (x, y) display units. Nothing happens while no font is active.
 void PrintText(int32_t x, int32_t y, const char* text);
 
+// A line of text at (x, y) display units.
+struct PrintedLine {
+    int32_t x;
+    int32_t y;
+    const char* text;
+};
+
+// Each line as PrintText draws it, all of them in one batch. Null texts are skipped.
+void PrintTextLines(const PrintedLine* lines, int count);
+
 // Whether `number` names one of the font's glyphs, as glIsList would name a
 // compiled glyph list: only once BuildFont has built the glyphs.
 bool IsFontGlyph(const FontSet* font, uint32_t number);

@@ -56,15 +56,13 @@ if [ -x "$b/quenmar_frame_bench" ]; then
     calls=$(median frames1.csv "$scene/intro-calls"); floorCalls=$(median frames1.csv "$scene/floor-calls")
     introT=$(median frames.csv "$scene/intro"); floorT=$(median frames.csv "$scene/floor")
     same=$(awk -v s="$scene" '$1 == "floor" && $2 == s { print $3 }' "$work/check")
-    goal="-"; state="-"
-    if [ "$scene" = particles ]; then goal="<= 1.10"; state=$(met "$intro1 / $floor1 <= 1.10"); fi
-    row "1. $scene frame / floor" "$(calc %.3f "$intro1 / $floor1")" "$goal" \
-      "$state ($(calc '%.3f ms vs %.3f ms; floor pixels ' "$intro1, $floor1")${same:-?})"
+    row "1. $scene frame / floor" "$(calc %.3f "$intro1 / $floor1")" "<= 1.10" \
+      "$(met "$intro1 / $floor1 <= 1.10") ($(calc '%.3f ms vs %.3f ms; floor pixels ' "$intro1, $floor1")${same:-?})"
     row "   $scene frame / empty frame" "$(calc %.2f "$intro1 / $empty1")" "-" "$(calc '%.3f ms empty' "$empty1")"
     row "   $scene drawing calls / floor's" "$(calc %.2f "$calls / $floorCalls")" "-" \
       "$(calc '%.3f ms vs %.3f ms, 1x1 scissor' "$calls, $floorCalls")"
-    row "   $scene frame / floor, llvmpipe threads" "$(calc %.3f "$introT / $floorT")" "-" \
-      "$(calc '%.3f ms vs %.3f ms' "$introT, $floorT")"
+    row "   $scene frame / floor, llvmpipe threads" "$(calc %.3f "$introT / $floorT")" "<= 1.10" \
+      "$(met "$introT / $floorT <= 1.10") ($(calc '%.3f ms vs %.3f ms' "$introT, $floorT"))"
   done
 else
   row "1. frame cost" "n/a" "<= 1.10" "not available: the scenes are not in this tree"

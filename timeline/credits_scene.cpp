@@ -17,9 +17,11 @@ struct CreditsLine {
     const char* text;
 };
 
+constexpr int kMostLinesOnAPage = 7;
+
 struct CreditsPage {
     int lineCount;
-    CreditsLine lines[7];
+    CreditsLine lines[kMostLinesOnAPage];
 };
 
 // The x positions are fixed: with the font's 12-unit advance they centre each
@@ -66,11 +68,13 @@ void DrawCreditsPage() {
     if (credits.pageIndex < 0 || credits.pageIndex >= kCreditsPageCount) return;
     const int32_t base = CreditsTextBase(kDisplaySettings.height);
     const CreditsPage& page = kPages[credits.pageIndex];
-    // Each line leaves the glyph sheet bound and the modelview matrix selected.
+    // The whole page in one batch; it leaves the glyph sheet bound and the modelview matrix selected.
+    PrintedLine lines[kMostLinesOnAPage] = {};
     for (int i = 0; i < page.lineCount; ++i) {
         const CreditsLine& line = page.lines[i];
-        PrintText(line.x, base - line.belowBase, line.text);
+        lines[i] = {line.x, base - line.belowBase, line.text};
     }
+    PrintTextLines(lines, page.lineCount);
 }
 
 int CreditsPageIndex() { return credits.pageIndex; }

@@ -10,7 +10,7 @@ inline constexpr int kCreditsPageCount = 5;
 // all five have been shown (that frame draws nothing).
 int CreditsScene();
 
-// The current page's lines in the current colour, through PrintText. The
+// The current page's lines in the current colour, through PrintTextLines. The
 // fader's content function. Nothing for a page index outside 0 to 4.
 void DrawCreditsPage();
 

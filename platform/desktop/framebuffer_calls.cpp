@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "base/gl_features.h"
+
 namespace {
 
 template <typename Call>
@@ -11,6 +13,15 @@ void Load(Call* call, const char* name, const char* extName) {
 }
 
 }  // namespace
+
+int FramebufferObjectsOffered() {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (GlVersionAtLeast(version, 3, 0)) return 1;
+    if (GlHasExtension(extensions, "GL_ARB_framebuffer_object")) return 1;
+    return GlHasExtension(extensions, "GL_EXT_framebuffer_object") &&
+           GlHasExtension(extensions, "GL_EXT_framebuffer_blit");
+}
 
 int LoadFramebufferCalls(FramebufferCalls* calls) {
     Load(&calls->genFramebuffers, "glGenFramebuffers", "glGenFramebuffersEXT");

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/desktop/back_buffer_present.h"
 #include "platform/desktop/picture_scaling.h"
 #include "platform/sdl/show_picture.h"
 
@@ -73,6 +74,7 @@ void PresentPicture(SDL_Window* window) {
             if (scissor) glEnable(GL_SCISSOR_TEST);
         }
     }
+    if (ShowPictureFramebuffer() == 0) PresentBackBufferPicture(window, present.scaler.scaling);
     SDL_GL_SwapWindow(window);
     BindShowPicture();
     if (present.selfPaced) WaitForFrameTime();
@@ -80,5 +82,6 @@ void PresentPicture(SDL_Window* window) {
 
 void StopPresenting() {
     DropPictureScaler(&present.scaler);
+    StopBackBufferPresent();
     present = {};
 }

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/desktop/back_buffer_picture.h"
+
 namespace {
 
 struct ShowPictureState {
@@ -19,6 +21,12 @@ ShowPictureState picture = {};
 
 int OpenShowPicture(int32_t width, int32_t height) {
     CloseShowPicture();
+    if (!FramebufferObjectsOffered()) {
+        if (OpenBackBufferPicture(width, height) != 0) return 1;
+        picture.width = width;
+        picture.height = height;
+        return 0;
+    }
     if (LoadFramebufferCalls(&picture.calls) != 0) {
         picture = {};
         SDL_SetError("the GL driver has no framebuffer objects");
@@ -49,11 +57,13 @@ int OpenShowPicture(int32_t width, int32_t height) {
 }
 
 void BindShowPicture() {
+    if (BackBufferPictureOpen()) SelectBackBufferDrawable();
     if (picture.framebuffer == 0) return;
     picture.calls.bindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
 }
 
 void ReadShowPicture(uint8_t* pixels) {
+    if (BackBufferPictureOpen()) ReadBackBufferPicture(pixels);
     if (picture.framebuffer == 0 || pixels == nullptr) return;
     // RGBA is what the picture holds, so the driver copies rather than converts.
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -61,6 +71,7 @@ void ReadShowPicture(uint8_t* pixels) {
 }
 
 void CloseShowPicture() {
+    CloseBackBufferPicture();
     const FramebufferCalls& gl = picture.calls;
     if (gl.bindFramebuffer != nullptr && picture.framebuffer != 0) gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
     if (picture.framebuffer != 0) gl.deleteFramebuffers(1, &picture.framebuffer);

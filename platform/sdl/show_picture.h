@@ -1,7 +1,9 @@
 // The one picture the show is drawn into, in every mode: a framebuffer object
 // of 640x480 (or the capture's size) with RGBA colour of 8 bits a channel and a
-// 16-bit depth buffer (unused: the depth test stays off). The live display
-// presents it scaled, the capture and the tests read it back.
+// 16-bit depth buffer (unused: the depth test stays off); where the GL has no
+// framebuffer objects, the lower-left corner of a back buffer
+// (platform/desktop/back_buffer_picture.h). The live display presents it
+// scaled, the capture and the tests read it back.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +26,7 @@ void CloseShowPicture();
 
 int32_t ShowPictureWidth();
 int32_t ShowPictureHeight();
-unsigned ShowPictureFramebuffer();  // 0 while no picture is open
+unsigned ShowPictureFramebuffer();  // 0 while no picture is open, and for a back buffer's
 // The texture the picture is drawn into where it is one (the browser's); 0 for a renderbuffer.
 unsigned ShowPictureTexture();
 const FramebufferCalls& ShowPictureCalls();
