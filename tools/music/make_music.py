@@ -950,6 +950,9 @@ def main(argv):
     print(f"{argv[1]}: {len(data)} bytes, {starts[-1] / MIX_RATE:.3f} s before it goes round"
           f" to {starts[RESTART] / MIX_RATE:.4f} s")
     print("\n".join(sync_report()))
+    for name, orders in SECTIONS.items():
+        for k, order in enumerate(orders):
+            print(f"  {name} {k + 1}: order {order}, {starts[order] / MIX_RATE:.3f} s to {starts[order + 1] / MIX_RATE:.3f} s")
     return 0
 
 
