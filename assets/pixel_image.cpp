@@ -85,36 +85,75 @@ int CreateBitmapTexture(PixelImage* image) {
 
 namespace {
 
-// Where glRasterPos2i(x + x0, y + y0) under glOrtho(x0, w0, y0, h0) would put
-// the lower-left corner, rounded to a whole pixel as a pixel rectangle's corner
-// is; false when that point lies outside the ortho's volume, where a pixel
-// rectangle would not be drawn at all.
-bool PlaceBitmap(const GLint viewport[4], int32_t x, int32_t y, long* windowX, long* windowY) {
+// Where glRasterPos2i(x + x0, y + y0) under glOrtho(x0, w0, y0, h0) puts the
+// lower-left corner, in exact window coordinates (224.73 for the credits logo,
+// not a whole row); false when that point lies outside the ortho's volume,
+// where a pixel rectangle would not be drawn at all.
+bool PlaceBitmap(const GLint viewport[4], int32_t x, int32_t y, double* windowX, double* windowY) {
     const double x0 = viewport[0], y0 = viewport[1], w0 = viewport[2], h0 = viewport[3];
     const double px = static_cast<double>(x) + x0, py = static_cast<double>(y) + y0;
     const double clipX = 2.0 * (px - x0) / (w0 - x0) - 1.0;
     const double clipY = 2.0 * (py - y0) / (h0 - y0) - 1.0;
     if (!(clipX >= -1.0 && clipX <= 1.0 && clipY >= -1.0 && clipY <= 1.0)) return false;
-    *windowX = std::lround(x0 + (clipX + 1.0) * w0 / 2.0);
-    *windowY = std::lround(y0 + (clipY + 1.0) * h0 / 2.0);
+    // Straight from the ortho's mapping, so that a whole position comes out whole.
+    *windowX = x0 + static_cast<double>(x) * w0 / (w0 - x0);
+    *windowY = y0 + static_cast<double>(y) * h0 / (h0 - y0);
     return true;
+}
+
+// One axis of a zoomed pixel rectangle: texel n covers the pixels whose centres
+// lie in [corner + zoom * n, corner + zoom * (n + 1)), the lower bound taken
+// (GL's rule: inside, or on the bottom or left boundary). The pixels covered
+// are first to end - 1; a texture coordinate running linearly from atFirst on
+// pixel first's lower edge to atEnd on pixel end's puts each centre on the
+// texel the rule names, nearest sampling taking floor(coordinate * texels).
+struct BitmapAxis {
+    long first, end;
+    double atFirst, atEnd;
+};
+
+BitmapAxis PlaceAxis(double corner, double zoom, int32_t texels) {
+    const double far = corner + zoom * texels;
+    BitmapAxis axis = {std::lround(std::ceil(std::min(corner, far) - 0.5)),
+                       std::lround(std::ceil(std::max(corner, far) - 0.5)), 0.0, 0.0};
+    // A centre's texel is floor(t) for t = (centre - corner) / zoom, or
+    // ceil(t) - 1 when the zoom mirrors. A tie (t whole) sits on the texel's
+    // edge, where the interpolated coordinate's last bit would decide; moving
+    // every t by half the smallest room any centre has towards its texel's far
+    // edge settles ties as the rule does and leaves every other centre where it was.
+    const double toward = zoom > 0.0 ? 1.0 : -1.0;
+    double room = 0.5;
+    for (long pixel = axis.first; pixel < axis.end; ++pixel) {
+        const double t = (static_cast<double>(pixel) + 0.5 - corner) / zoom;
+        room = std::min(room, zoom > 0.0 ? std::floor(t) + 1.0 - t : t - std::ceil(t) + 1.0);
+    }
+    const double shift = toward * room / 2.0;
+    axis.atFirst = ((static_cast<double>(axis.first) - corner) / zoom + shift) / texels;
+    axis.atEnd = ((static_cast<double>(axis.end) - corner) / zoom + shift) / texels;
+    return axis;
 }
 
 }  // namespace
 
 // Drawn as a textured quad that covers exactly the pixels a zoomed pixel
-// rectangle would: its own viewport over those pixels (so the show's viewport
-// does not clip it), nearest texels, white modulated. The current colour and
-// texture coordinate, texturing, the binding, the depth test and the viewport
-// are put back; the unpack alignment stays at 4, the default. Blending is
-// whatever the caller has in force.
+// rectangle at the exact corner would, each taking the texel that the zoom
+// puts there: its own viewport over those whole pixels (so the show's viewport
+// does not clip it, the scene logo's rows above its top included), nearest
+// texels, white modulated. The current colour and texture coordinate,
+// texturing, the binding, the depth test and the viewport are put back; the
+// unpack alignment stays at 4, the default. Blending is whatever the caller has in force.
 void DrawBitmap(const PixelImage* image, int32_t x, int32_t y, int32_t width, int32_t height) {
     if (image == nullptr || image->texture == 0 || image->width <= 0 || image->height <= 0) return;
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    long left = 0, bottom = 0;
-    if (!PlaceBitmap(viewport, x, y, &left, &bottom) || width == 0 || height == 0) return;
-    const long right = left + width, top = bottom + height;
+    double cornerX = 0.0, cornerY = 0.0;
+    if (!PlaceBitmap(viewport, x, y, &cornerX, &cornerY) || width == 0 || height == 0) return;
+    // The zoom as glPixelZoom would hold it, in single precision.
+    const float zoomX = static_cast<float>(width) / static_cast<float>(image->width);
+    const float zoomY = static_cast<float>(height) / static_cast<float>(image->height);
+    const BitmapAxis across = PlaceAxis(cornerX, zoomX, image->width);
+    const BitmapAxis up = PlaceAxis(cornerY, zoomY, image->height);
+    if (across.end <= across.first || up.end <= up.first) return;
 
     const SavedCurrent current = SaveCurrent();
     const SavedTexturing texturing = SaveTexturing();
@@ -125,17 +164,17 @@ void DrawBitmap(const PixelImage* image, int32_t x, int32_t y, int32_t width, in
     glBindTexture(GL_TEXTURE_2D, image->texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 
-    glViewport(static_cast<GLint>(std::min(left, right)), static_cast<GLint>(std::min(bottom, top)),
-               std::abs(width), std::abs(height));
+    glViewport(static_cast<GLint>(across.first), static_cast<GLint>(up.first),
+               static_cast<GLsizei>(across.end - across.first), static_cast<GLsizei>(up.end - up.first));
     // The unit square over that viewport: every corner lands exactly on a
-    // pixel edge, so the texels fall on the pixels as the zoom would put them.
-    // A negative size mirrors the texture instead.
+    // pixel edge, and the coordinates carry the zoom's own placement.
     BeginScreenSpace(0, 1, 0, 1);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     const GLint corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};  // counter-clockwise
     glBegin(GL_QUADS);
     for (const auto& c : corners) {
-        glTexCoord2i(width < 0 ? 1 - c[0] : c[0], height < 0 ? 1 - c[1] : c[1]);
+        glTexCoord2f(static_cast<GLfloat>(c[0] != 0 ? across.atEnd : across.atFirst),
+                     static_cast<GLfloat>(c[1] != 0 ? up.atEnd : up.atFirst));
         glVertex2i(c[0], c[1]);
     }
     glEnd();

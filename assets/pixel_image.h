@@ -28,8 +28,9 @@ uint32_t CreateTexture(const PixelImage* image);
 // with no pixels. Leaves the unpack alignment at 4 and the texture binding as it was.
 int CreateBitmapTexture(PixelImage* image);
 
-// Draws an RGB image with its lower-left corner at (x, y) of the viewport's
-// pixel space, scaled to width x height window pixels, not clipped to the viewport.
-// A null image, or one without its bitmap texture, draws nothing. Leaves the unpack alignment at 4 and the matrix
-// mode modelview.
+// Draws an RGB image as a pixel rectangle zoomed to width x height window
+// pixels would be drawn, its lower-left corner at (x, y) of the viewport's
+// pixel space taken exactly (a fraction of a row on the letterbox), not clipped
+// to the viewport. A null image, or one without its bitmap texture, draws
+// nothing. Leaves the unpack alignment at 4 and the matrix mode modelview.
 void DrawBitmap(const PixelImage* image, int32_t x, int32_t y, int32_t width, int32_t height);

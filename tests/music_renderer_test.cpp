@@ -21,9 +21,9 @@ constexpr int32_t kRate = 44100;
 constexpr double kRestartSeconds = 1169352.0 / 44100.0;
 // Where the first pass ends at 44100 Hz, on the score's own clock: a tick lasts
 // 2.5 / BPM seconds cut to whole samples. The player's length estimate works at
-// its default 48000 Hz, where the ticks are cut differently, and comes out a
-// few tens of milliseconds longer.
-constexpr size_t kPassFrames = 3657672;
+// its default 48000 Hz, where the ticks are cut differently (1176 of 1176.47
+// samples against 1080 of 1080.88), and comes out 0.04% longer.
+constexpr size_t kPassFrames = 6145992;
 
 const EmbeddedResource* ShowModule() { return FindEmbeddedResource(108, kResourceTypeRCDATA); }
 
@@ -131,7 +131,8 @@ TEST(MusicRendererTest, PastTheEndTheSongGoesRoundWithoutAJump) {
     RendererPtr renderer = OpenShowModule();
     ASSERT_NE(renderer, nullptr);
     const size_t wrap = kPassFrames;
-    EXPECT_NEAR(MusicPassSeconds(renderer.get()), static_cast<double>(kPassFrames) / kRate, 0.05);
+    const double passSeconds = static_cast<double>(kPassFrames) / kRate;
+    EXPECT_NEAR(MusicPassSeconds(renderer.get()), passSeconds, passSeconds * 0.0005);
     const size_t after = 5 * kRate;
     const std::vector<int16_t> pcm = Render(renderer.get(), wrap + after);
     EXPECT_GT(RmsDbfs(pcm.data() + 2 * wrap, 2 * after), -30.0);

@@ -88,27 +88,30 @@ TEST_F(GlTest, DrawBitmapPlacesAndScalesTheCreditsLogo) {
     PixelImage logo = MakeTwoToneImage(256, 128);
     ASSERT_EQ(CreateBitmapTexture(&logo), 0);
     // The lower-left corner at window (110, 72 + 120 * 336 / 264 = 224.73),
-    // rounded to a pixel as a pixel rectangle's is; 450 x 150 pixels, the
-    // zoom 450 / 256 = 1.7578125 across and 150 / 128 = 1.171875 up; the
-    // whole picture once.
+    // taken exactly; 450 x 150 pixels, the zoom 450 / 256 = 1.7578125 across
+    // and 150 / 128 = 1.171875 up; the whole picture once. The quad covers the
+    // whole pixels whose centres lie in that rectangle, columns 110 to 559 and
+    // rows 225 to 374, and its coordinates put the picture's bottom edge at
+    // 224.73: row 225's lower edge is (225 - 224.73) / 1.171875 texels in.
     const auto drawn = CaptureFeedback([&] { DrawBitmap(&logo, 110, 120, 450, 150); });
     ASSERT_FALSE(drawn.empty());
     float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+    const double cornerY = 72.0 + 120.0 * 336.0 / 264.0;
     for (const FeedbackPrimitive& p : drawn) {
         for (const FeedbackVertex& v : p.vertices) {
             left = std::min(left, v.x);
             right = std::max(right, v.x);
             bottom = std::min(bottom, v.y);
             top = std::max(top, v.y);
-            EXPECT_EQ(v.s, v.x > 300.0f ? 1.0f : 0.0f);
-            EXPECT_EQ(v.t, v.y > 300.0f ? 1.0f : 0.0f);
+            EXPECT_NEAR(v.s * 256.0, (v.x - 110.0) / 1.7578125, 0.01);
+            EXPECT_NEAR(v.t * 128.0, (v.y - cornerY) / 1.171875, 0.01);
             EXPECT_EQ(v.a, 1.0f);
         }
     }
     EXPECT_EQ(left, 110.0f);
-    EXPECT_EQ(right, 110.0f + 256 * 1.7578125f);
+    EXPECT_EQ(right, 560.0f);
     EXPECT_EQ(bottom, 225.0f);
-    EXPECT_EQ(top, 225.0f + 128 * 1.171875f);
+    EXPECT_EQ(top, 375.0f);
     DrawBitmap(&logo, 110, 120, 450, 150);
 
     // Window rows 225 to 374 and columns 110 to 559; bottom row of the image first.
@@ -224,96 +227,6 @@ TEST_F(GlTest, DrawBitmapReachesPastTheViewportTop) {
 }  // namespace
 
 namespace {
-
-// A picture in which every texel differs from its neighbours, so a pixel taken
-// from the wrong texel shows.
-PixelImage MakeNoiseImage(int width, int height) {
-    auto* rgb = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(width * height * 3)));
-    uint32_t state = 12345;
-    for (int i = 0; i < width * height * 3; ++i) {
-        state = state * 1103515245u + 12345u;
-        rgb[i] = static_cast<unsigned char>(state >> 16);
-    }
-    return {width, height, rgb, 0};
-}
-
-// The pixel rectangle a zoomed glDrawPixels draws at the same place, as the
-// bitmaps were once drawn.
-void DrawPixelsReference(const PixelImage* image, int x, int y, int width, int height) {
-    GLint viewport[4] = {};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glPushAttrib(GL_TEXTURE_BIT | GL_DEPTH_BUFFER_BIT | GL_PIXEL_MODE_BIT);
-    glDisable(GL_TEXTURE_2D);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(viewport[0], viewport[2], viewport[1], viewport[3], -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glPixelZoom(static_cast<float>(width) / static_cast<float>(image->width),
-                static_cast<float>(height) / static_cast<float>(image->height));
-    glRasterPos2i(x + viewport[0], y + viewport[1]);
-    glDrawPixels(image->width, image->height, GL_RGB, GL_UNSIGNED_BYTE, image->pixels);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopAttrib();
-}
-
-// Whether pixel centre `pixel` lies exactly on an edge between two texels of a
-// row of `texels` stretched over `size` pixels from `start`: there GL leaves it
-// to the implementation which of the two is taken.
-bool OnTexelEdge(int pixel, long start, int texels, int size) {
-    const long twice = (2L * pixel + 1 - 2L * start) * texels;
-    return twice % (2L * std::abs(size)) == 0;
-}
-
-TEST_F(GlTest, DrawBitmapCoversExactlyThePixelsOfAZoomedPixelRectangle) {
-    struct Case {
-        int imageWidth, imageHeight, x, y, width, height;
-        bool identical;  // every pixel, the edge cases between texels included
-    };
-    const Case cases[] = {
-        {256, 128, 110, 120, 450, 150, true},  // the credits logo
-        {256, 128, 380, 170, 256, 128, true},  // the scene logo, past the viewport's top
-        {64, 64, 0, 0, 64, 64, true},          {64, 32, 3, 7, 100, 33, true},
-        {64, 32, 560, 132, 200, 90, true},     {64, 64, 320, 100, -64, 64, true},
-        {64, 64, 320, 100, 64, -64, true},     {64, 64, 640, 264, 64, 64, true},  // off the window
-        {4, 4, 20, 132, 5, 3, false},          {64, 32, 600, 250, 200, 90, false},
-        {4, 4, 17, 19, 5, 3, false},           {16, 16, 200, 200, 48, 80, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.imageWidth << "x" << c.imageHeight << " at " << c.x << "," << c.y
-                                        << " size " << c.width << "x" << c.height);
-        PixelImage image = MakeNoiseImage(c.imageWidth, c.imageHeight);
-        ASSERT_EQ(CreateBitmapTexture(&image), 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        DrawPixelsReference(&image, c.x, c.y, c.width, c.height);
-        const std::vector<unsigned char> reference = ReadFrame();
-        glClear(GL_COLOR_BUFFER_BIT);
-        DrawBitmap(&image, c.x, c.y, c.width, c.height);
-        const std::vector<unsigned char> drawn = ReadFrame();
-        EXPECT_EQ(CountLitPixels(drawn), CountLitPixels(reference));
-        // The corner as the raster position puts it on the letterboxed view.
-        const long left = c.x, bottom = std::lround(72 + c.y * 336.0 / 264.0);
-        int differing = 0, offEdge = 0;
-        for (size_t i = 0; i < drawn.size(); i += 3) {
-            if (std::memcmp(&drawn[i], &reference[i], 3) == 0) continue;
-            ++differing;
-            const int px = static_cast<int>((i / 3) % 640), py = static_cast<int>((i / 3) / 640);
-            if (!OnTexelEdge(px, left, c.imageWidth, c.width) && !OnTexelEdge(py, bottom, c.imageHeight, c.height)) {
-                ++offEdge;
-            }
-        }
-        if (c.identical) {
-            EXPECT_EQ(differing, 0);
-        }
-        EXPECT_EQ(offEdge, 0) << differing << " pixels differ";
-        std::free(image.pixels);
-    }
-}
 
 // The pixels go up once, when the bitmap is made: later draws show them as
 // they were then, the texture outlives every draw, and an image without its

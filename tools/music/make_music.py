@@ -3,10 +3,13 @@
 
 A chiptune in A minor at 102 BPM, laid out on the show's clock: each credits
 page lasts two bars, the build-up fills the rising transition flash, and the
-chorus drops with a crash on the flash's brightest frame. Every instrument is
-computed below (pulse waves, one with a sweeping duty cycle, saw, triangle and
-noise drums) and the song is written out from the score at the end of this
-file. Only the standard library is used, and the output is the same byte for
+chorus drops with a crash on the flash's brightest frame. From there the song
+runs chorus, chorus, verse, verse, a bridge in the relative major, two more
+choruses with counter-lines, a drums-and-bass break and the breakdown, and
+goes round to the drop: 113 s before anything plays again. Every instrument
+is computed below (pulse waves, the lead's two layers crossing to sweep its
+timbre, saw, triangle and noise drums) and the song is written out from the
+score at the end of this file. Only the standard library is used, and the output is the same byte for
 byte on every run.
 
     make_music.py OUTPUT.xm
@@ -89,16 +92,6 @@ def pulse_cycle(length, duty):
     return cycle
 
 
-def sweeping_pulse(cycle_length, cycles, widest, narrowest):
-    """A pulse whose duty falls from `widest` to `narrowest` and back over the
-    sample, so the looped sample sweeps for as long as a note is held."""
-    wave = []
-    for k in range(cycles):
-        depth = 0.5 - 0.5 * math.cos(2.0 * math.pi * k / cycles)
-        wave.extend(pulse_cycle(cycle_length, widest + (narrowest - widest) * depth))
-    return wave
-
-
 def rotate(cycle, fraction):
     """Starts a cycle part of the way in. The waves start in different phases
     so that notes struck together do not all begin on the same peak."""
@@ -133,7 +126,7 @@ def fade_tail(values, count):
 
 def kick(rate):
     noise = Noise(0x1234567)
-    length = int(rate * 0.26)
+    length = int(rate * 0.24)
     out, phase = [], 0.0
     for i in range(length):
         t = i / rate
@@ -148,7 +141,7 @@ def kick(rate):
 
 def snare(rate):
     noise = Noise(0x2468ACE)
-    length = int(rate * 0.2)
+    length = int(rate * 0.16)
     out, low, phase = [], 0.0, 0.0
     for i in range(length):
         t = i / rate
@@ -163,7 +156,7 @@ def snare(rate):
 
 def hi_hat(rate):
     noise = Noise(0x0BADF00)
-    length = int(rate * 0.08)
+    length = int(rate * 0.06)
     out, previous = [], 0.0
     for i in range(length):
         t = i / rate
@@ -188,7 +181,7 @@ def crash_noise(rate, length):
 
 class Instrument:
     def __init__(self, name, data, volume, panning, relative_note, finetune=0,
-                 loop=None, envelope=None, sustain=None, fadeout=0, vibrato=(0, 0, 0, 0)):
+                 loop=None, envelope=None, sustain=None, fadeout=0, vibrato=(0, 0, 0, 0), envelope_loop=None):
         self.name = name
         self.data = data              # signed 8-bit samples
         self.volume = volume          # 0..64, used when a note carries no volume
@@ -200,6 +193,7 @@ class Instrument:
         self.sustain = sustain        # index of the envelope point held until key off
         self.fadeout = fadeout
         self.vibrato = vibrato        # type, sweep, depth, rate
+        self.envelope_loop = envelope_loop  # (first point, last point) the envelope repeats
 
 
 def whole_loop(data):
@@ -212,14 +206,22 @@ def whole_loop(data):
 TUNE = 2
 DETUNE = 14                      # the right-hand pad voice sits 9 cents sharp
 
-LEAD_WAVE = to_8bit(sweeping_pulse(32, 160, 0.5, 0.16), 0.9)
+# The lead's two layers: a square and a narrow pulse in the same phase. Their
+# mix sweeps from one timbre to the other and back as the layers' envelopes
+# cross, at the same rate for every note: the sweep follows the song's ticks,
+# not the pitch (a sweep baked into a looped sample would run faster the
+# higher the note).
+LEAD_WIDE_WAVE = to_8bit(pulse_cycle(32, 0.5), 0.9)
+LEAD_NARROW_WAVE = to_8bit(pulse_cycle(32, 0.14), 0.9)
+ECHO_WAVE = to_8bit(pulse_cycle(32, 0.3), 0.9)
 BASS_WAVE = to_8bit(rotate(pulse_cycle(64, 0.25), 0.5), 0.9)
 ARP_WAVE = to_8bit(rotate(pulse_cycle(32, 0.5), 0.5), 0.9)
 SAW_WAVE = to_8bit(saw_cycle(64, 24), 0.9)
 TRIANGLE_WAVE = to_8bit(rotate(triangle_cycle(64), 0.25), 0.9)
-DRUM_RATE = 2 * C4_RATE          # kick and snare: C-4 plays them at 16726 Hz
+KICK_RATE = C4_RATE              # the kick is all low end: C-4 plays it at 8363 Hz
+DRUM_RATE = 2 * C4_RATE          # the snare: C-4 plays it at 16726 Hz
 BRIGHT_RATE = 4 * C4_RATE        # hats and crash: 33452 Hz
-KICK_DATA = to_8bit(kick(DRUM_RATE))
+KICK_DATA = to_8bit(kick(KICK_RATE))
 SNARE_DATA = to_8bit(snare(DRUM_RATE))
 HAT_DATA = to_8bit(hi_hat(BRIGHT_RATE))
 CRASH_DATA = to_8bit(crash_noise(BRIGHT_RATE, 2048))
@@ -228,24 +230,30 @@ CRASH_DATA = to_8bit(crash_noise(BRIGHT_RATE, 2048))
 # as each page's flash rises and falls with it.
 SWELL_ENVELOPE = [(0, 6), (48, 40), (96, 64), (150, 30), (192, 8), (200, 0)]
 
+# The sweep: each layer's level runs round a loop of SWEEP_TICKS ticks, the two
+# half a loop apart, so their sum stays level while the timbre moves.
+SWEEP_TICKS = 14                 # 0.34 s at 102 BPM: 2.9 Hz on every note
+LEAD_WIDE_ENVELOPE = [(0, 64), (3, 50), (3 + SWEEP_TICKS // 2, 14), (3 + SWEEP_TICKS, 50)]
+LEAD_NARROW_ENVELOPE = [(0, 24), (3, 14), (3 + SWEEP_TICKS // 2, 50), (3 + SWEEP_TICKS, 14)]
+
 INSTRUMENTS = [
-    # 1: the lead, a pulse sweeping between 50% and 16% duty, with a slow vibrato
-    Instrument("lead pulse sweep", LEAD_WAVE, 64, 112, 0, TUNE, whole_loop(LEAD_WAVE),
-               [(0, 64), (3, 58), (24, 48), (34, 0)], 2, 512, (0, 24, 3, 10)),
+    # 1: the lead's square layer; 15 is its narrow layer, always struck with it
+    Instrument("lead square", LEAD_WIDE_WAVE, 64, 112, 0, TUNE, whole_loop(LEAD_WIDE_WAVE),
+               LEAD_WIDE_ENVELOPE, None, 2048, envelope_loop=(1, 3)),
     # 2: bass, a 25% pulse
     Instrument("bass pulse", BASS_WAVE, 44, 128, 12, TUNE, whole_loop(BASS_WAVE),
                [(0, 64), (5, 46), (40, 38), (44, 0)], 2, 1024),
     # 3: the arpeggio, a plucked square, to the left
     Instrument("arp square", ARP_WAVE, 20, 64, 0, TUNE, whole_loop(ARP_WAVE),
                [(0, 64), (8, 34), (48, 22), (52, 0)], 2, 1024),
-    # 4: a soft saw for the breakdown's melody
+    # 4: a soft saw for the breakdown's melody and the choruses' counter-lines
     Instrument("saw lead", SAW_WAVE, 56, 112, 12, TUNE, whole_loop(SAW_WAVE),
                [(0, 24), (8, 64), (32, 52), (44, 0)], 2, 512, (0, 40, 4, 8)),
     # 5: triangle pad, left voice
     Instrument("triangle pad", TRIANGLE_WAVE, 40, 40, 12, TUNE, whole_loop(TRIANGLE_WAVE),
                [(0, 0), (12, 64), (60, 54), (80, 0)], 2, 512),
     # 6..9: drums; kick, snare and hat are one-shots, the crash loops under an envelope
-    Instrument("kick", KICK_DATA, 64, 128, 12),
+    Instrument("kick", KICK_DATA, 64, 128, 0),
     Instrument("snare", SNARE_DATA, 56, 108, 12),
     Instrument("hi-hat", HAT_DATA, 40, 176, 24),
     Instrument("crash", CRASH_DATA, 34, 84, 24, 0, whole_loop(CRASH_DATA),
@@ -265,14 +273,22 @@ INSTRUMENTS = [
     # 14: triangle pad, right voice, a few cents sharp
     Instrument("triangle pad right", TRIANGLE_WAVE, 40, 216, 12, DETUNE, whole_loop(TRIANGLE_WAVE),
                [(0, 0), (12, 64), (60, 54), (80, 0)], 2, 512),
+    # 15: the lead's narrow layer, a 14% pulse
+    Instrument("lead narrow", LEAD_NARROW_WAVE, 64, 112, 0, TUNE, whole_loop(LEAD_NARROW_WAVE),
+               LEAD_NARROW_ENVELOPE, None, 2048, envelope_loop=(1, 3)),
+    # 16: the echoes' voice, a steady 30% pulse: the lead's sweep would make them tremble
+    Instrument("lead echo", ECHO_WAVE, 64, 112, 0, TUNE, whole_loop(ECHO_WAVE),
+               [(0, 64), (3, 58), (24, 48), (34, 0)], 2, 512),
 ]
 
-LEAD, BASS, ARP, SAW, PAD, KICK, SNARE, HAT, CRASH, STAB, SWELL_L, SWELL_R, RISER, PAD_R = range(1, 15)
+LEAD, BASS, ARP, SAW, PAD, KICK, SNARE, HAT, CRASH, STAB, SWELL_L, SWELL_R, RISER, PAD_R, LEAD_NARROW, ECHO = range(1, 17)
 
 # ------------------------------------------------------------------ channels
 
-CHANNELS = ["kick", "snare", "hat", "crash", "bass", "arp", "lead", "echo", "echo2",
-            "pad", "pad2", "stab", "tempo"]
+# The pads carry no effects: the tempo's Fxx commands ride on the second pad's column.
+CHANNELS = ["kick", "snare", "hat", "crash", "bass", "arp", "lead", "lead2", "echo", "echo2",
+            "pad", "pad2", "stab"]
+TEMPO_CHANNEL = "pad2"
 CH = {name: index for index, name in enumerate(CHANNELS)}
 
 # The echo answers the lead a dotted eighth later on the right, and again,
@@ -291,7 +307,7 @@ PAD_TONES = {"Am": ("C5", "E5"), "Dm": ("F4", "A4"), "Em": ("G4", "B4"), "F": ("
 
 # Hits: a letter or digit is a drum hit at that level, "." is nothing.
 HIT_LEVELS = {"x": 64, "o": 40, **{str(d): 7 * d for d in range(1, 10)}}
-KICK_SCALE = 0.88               # the kick's peaks are the song's peaks
+KICK_SCALE = 0.84               # the kick's peaks are the song's peaks
 
 def volume_cell(level):
     return 0x10 + max(0, min(64, int(level)))
@@ -337,27 +353,55 @@ def write_hits(pattern, channel, instrument, score, scale=1.0, pans=None):
                         volume_cell(HIT_LEVELS[token] * scale), effect, param)
 
 
-def write_melody(pattern, channel, instrument, score, level=None):
-    """Note names start notes, "-" releases the held one, "." holds."""
+VIBRATO = 0x63                  # 4xy: speed 6, depth 3
+SLIDE = 0x14                    # 3xx: 1.25 semitones a tick, a leap of a fifth in two rows
+
+
+def write_melody(pattern, channel, instrument, score, level=None, layer=None):
+    """Note names start notes, "-" releases the held one, "." holds. A note
+    written "E6/" slides into E6 from the note before (3xx, held on for the
+    rows that follow), and "~" holds with vibrato (4xy). With `layer` the same
+    line is struck on the lead's second channel with that instrument."""
+    sliding = False
     for row, token in enumerate(grid(score, pattern.rows)):
-        if token == "-":
-            pattern.put(row, channel, NOTE_OFF)
-        elif token != ".":
-            pattern.put(row, channel, note_number(token), instrument,
-                        volume_cell(level) if level else 0)
+        cells = [(channel, instrument)] + ([("lead2", layer)] if layer else [])
+        for name, ins in cells:
+            if token == "-":
+                pattern.put(row, name, NOTE_OFF)
+            elif token.endswith("/"):
+                # No instrument: the slide is legato, the envelope runs on.
+                pattern.put(row, name, note_number(token[:-1]), 0, 0, 0x3, SLIDE)
+            elif token == "~":
+                pattern.put(row, name, effect=0x4, param=VIBRATO)
+            elif token == ".":
+                if sliding:
+                    pattern.put(row, name, effect=0x3, param=0)
+            else:
+                pattern.put(row, name, note_number(token), ins, volume_cell(level) if level else 0)
+        sliding = token.endswith("/") or (sliding and token == ".")
+
+
+def write_lead(pattern, score, level):
+    """The lead: both layers in step."""
+    write_melody(pattern, "lead", LEAD, score, level, layer=LEAD_NARROW)
 
 
 def write_echoes(pattern):
-    """Each echo repeats the lead later and quieter. What would fall past the
-    pattern's end is left out; the last note keeps sounding there until the
-    next pattern's echo takes over."""
+    """Each echo repeats the lead later and quieter, in its own steady voice,
+    slides included. What would fall past the pattern's end is left out; the
+    last note keeps sounding there until the next pattern's echo takes over."""
     for channel, delay, level, panning in ECHOES:
         for row in range(pattern.rows - delay):
-            note, instrument = pattern.cells[row][CH["lead"]][:2]
+            note, instrument, _, effect, param = pattern.cells[row][CH["lead"]]
             if note == NOTE_OFF:
                 pattern.put(row + delay, channel, NOTE_OFF)
+            elif note and effect == 0x3:
+                pattern.put(row + delay, channel, note, 0, 0, 0x3, param)
             elif note:
-                pattern.put(row + delay, channel, note, instrument, volume_cell(level), 0x8, panning)
+                voice = ECHO if instrument == LEAD else instrument
+                pattern.put(row + delay, channel, note, voice, volume_cell(level), 0x8, panning)
+            elif effect == 0x3:
+                pattern.put(row + delay, channel, effect=0x3, param=0)
 
 
 def chord_at(chords, row):
@@ -404,6 +448,14 @@ CHORUS_1 = "F G Em Am".split()
 CHORUS_2 = "F G E E".split()
 BREAK_1 = "Dm Am F E".split()
 BREAK_2 = "F C Dm E".split()
+BRIDGE_1 = "C G Am Em".split()
+BRIDGE_2 = "F C Dm E".split()
+BREAK_DRUMS = "Am Am F G".split()
+BREAK_DRUMS_2 = "Am Am F E".split()
+CHORUS_BASS = 48                # the chorus's bass and lead levels, above the verse's
+CHORUS_LEAD = 42
+PAGE_LEAD = {3: 19, 4: 21}      # the lead's first lines on the credits
+BUILD_LEAD = 32
 
 # Drums. The kick plays a broken beat, the snare the backbeat with ghost notes
 # before it, the hats sixteenths that alternate between right and left.
@@ -452,18 +504,69 @@ A5 . . . . . . . F5 . A5 . C6 . . .
 E6 . . . G6 . . . E6 . D6 . C6 . . .
 D6 . . . . . . . B5 . G5 . B5 . - .
 """
+# The choruses' lead is phrased as a player would: each bar slides up into a
+# leap of a fourth or more ("/") or leans into a vibrato after the note has
+# sounded a while ("~"), notes tie across bar lines, and the bars of a phrase
+# take different rhythms.
 LEAD_CHORUS_1 = """
-C6 . . . A5 . C6 . F6 . . . E6 . C6 .
-D6 . . . B5 . D6 . G6 . . . E6 . D6 .
-B5 . . . G5 . B5 . E6 . . . D6 . B5 .
-C6 . . . . . . . B5 . . . A5 . . .
+C6 . . . A5 . C6 . F6/ . . ~ ~ ~ E6 .
+. . D6 . B5 . D6 . G6/ . . . ~ ~ ~ ~
+E6 . . . B5 . . E6/ . . ~ ~ D6 . B5 .
+C6 . . . . . ~ ~ ~ ~ B5 . A5 . . .
 """
 # Ends released by row 60, so the echoes are silent too when the verse comes.
 LEAD_CHORUS_2 = """
-C6 . . . A5 . C6 . F6 . . . E6 . C6 .
-D6 . . . B5 . D6 . G6 . . . A6 . G6 .
-G#5 . . . B5 . . . E6 . . . D6 . B5 .
-G#5 . . . . . . . E5 . . . - . . .
+A5 . C6 . F6/ . . . ~ ~ ~ . E6 . C6 .
+D6 . . . B5 . D6 . G6 . . ~ ~ ~ A6 .
+. . G#6 . E6 . B5 . E6/ . . ~ ~ ~ D6 .
+. . B5 . G#5 . . . E5 . ~ ~ - . . .
+"""
+# The third and fourth: the same chords, the line turned round.
+LEAD_CHORUS_3 = """
+F6 . . . E6 . C6 . A5 . . . C6 . ~ ~
+. . . . B5 . D6 . G6/ . . ~ ~ ~ F6 .
+E6 . . . D6 . B5 . E6/ . . . ~ ~ G6 .
+. . E6 . C6 . . . A5 . . ~ ~ ~ ~ .
+"""
+LEAD_CHORUS_4 = """
+C6 . A5 . C6 . F6 . . . ~ ~ E6 . D6 .
+D6 . . . G5 . . . D6/ . . . B5 . D6 .
+E6 . . . . . . . B5 . G#5 . E6/ . ~ ~
+. . . . D6 . B5 . G#5 . . ~ ~ - . .
+"""
+# Counter-voices on the saw, below the lead: in the second chorus it moves
+# against the lead in half notes, in the third it answers each phrase, in the
+# fourth it holds the chord's third.
+COUNTER_2 = """
+A4 . . . . . . . C5 . . . . . . .
+B4 . . . . . . . D5 . . . . . . .
+B4 . . . . . . . G#4 . . . . . . .
+E5 . . . . . . . D5 . . . - . . .
+"""
+COUNTER_3 = """
+. . . . . . . . A4 . C5 . F5 . . .
+D5 . . . . . . . B4 . D5 . G5 . . .
+E5 . . . . . . . G5 . . . B4 . . .
+C5 . . . . . . . E5 . . . A4 . - .
+"""
+COUNTER_4 = """
+A4 . . . . . . . . . . . C5 . . .
+B4 . . . . . . . D5 . . . . . . .
+G#4 . . . . . . . B4 . . . . . . .
+E5 . . . . . . . . . . . - . . .
+"""
+# The bridge: the relative major, the lead in long notes over the drive.
+LEAD_BRIDGE_1 = """
+E6 . . . . . . . D6 . . . . . C6 .
+B5 . . . . . . . . . . . G5 . A5 .
+C6 . . . . . . . E6 . . . . . A5 .
+B5 . . . . . . . G5 . . . E5 . . .
+"""
+LEAD_BRIDGE_2 = """
+A5 . . . C6 . . . F6 . . . . . E6 .
+E6 . . . . . . . G5 . . . C6 . . .
+D6 . . . . . . . F6 . . . A6 . . .
+G#6 . . . . . . . . . . . B5 . - .
 """
 SAW_BREAK_1 = """
 F5 . . . . . . . E5 . . . D5 . . .
@@ -485,21 +588,21 @@ def credits_page(page, chords):
     p = Pattern(32)
     write_pads(p, chords[:1], (SWELL_L, SWELL_R), 44, every=32)
     write_arpeggio(p, "arp", ARP, chords, repeat("x . . x . . x . x . . x . . x .", 2),
-                   [30, 34, 38, 38, 38][page])
+                   [28, 30, 32, 29, 31][page])
     if page >= 1:
-        p.put(0, "crash", note_number("C4"), CRASH, volume_cell([0, 26, 40, 40, 40][page]))
+        p.put(0, "crash", note_number("C4"), CRASH, volume_cell([0, 26, 34, 34, 34][page]))
         write_bass(p, chords, repeat("R . . . . . . . O . . . . . . .", 2) if page == 1 else
-                   repeat("R . O . R R O . R . O . R R O .", 2))
+                   repeat("R . O . R R O . R . O . R R O .", 2), 36)
         write_hits(p, "hat", HAT, ". . . . . . . . . . . . . . . .\n" + HATS_8THS.splitlines()[0]
-                   if page == 1 else repeat(HATS_16THS.splitlines()[0], 2), 1.0, HAT_PANS)
+                   if page == 1 else repeat(HATS_16THS.splitlines()[0], 2), 0.8, HAT_PANS)
     if page >= 2:
-        write_hits(p, "kick", KICK, repeat(KICK_VERSE.splitlines()[0], 2), 0.8)
+        write_hits(p, "kick", KICK, repeat(KICK_VERSE.splitlines()[0], 2), 0.7)
         write_hits(p, "snare", SNARE, repeat(SNARE_BEAT.splitlines()[0], 2) if page < 4 else
-                   SNARE_BEAT.splitlines()[0] + "\n. . . . x . . . x . 5 6 x 7 8 x")
+                   SNARE_BEAT.splitlines()[0] + "\n. . . . x . . . x . 5 6 x 7 8 x", 0.8)
     if page == 3:
-        write_melody(p, "lead", LEAD, LEAD_PAGE_3, 46)
+        write_lead(p, LEAD_PAGE_3, PAGE_LEAD[3])
     if page == 4:
-        write_melody(p, "lead", LEAD, LEAD_PAGE_4, 46)
+        write_lead(p, LEAD_PAGE_4, PAGE_LEAD[4])
     if page >= 3:
         write_echoes(p)
     return p
@@ -509,19 +612,18 @@ def build():
     """The bar under the rising transition flash: the snare rolls up, the riser
     climbs, the bass pounds the dominant, and then a breath of silence."""
     p = Pattern(16)
-    write_hits(p, "kick", KICK, "x . . . x . . . x . . . x . x .", KICK_SCALE)
-    write_hits(p, "snare", SNARE, "2 . 3 . 3 . 4 . 4 4 5 5 6 6 7 8")
-    write_bass(p, ["E"], "R . R . R . R . R R R R O O O O")
-    write_arpeggio(p, "arp", ARP, ["E"], "x . x . x . x . x x x x x x x x", 36)
-    p.put(0, "crash", note_number("E3"), RISER, volume_cell(40), 0x1, 0x04)   # portamento up
+    # Held under the chorus it drops into: the drop is the loudest moment.
+    write_hits(p, "kick", KICK, "x . . . x . . . x . . . x . x .", KICK_SCALE * 0.8)
+    write_hits(p, "snare", SNARE, "2 . 3 . 3 . 4 . 4 4 5 5 6 6 7 8", 0.75)
+    write_bass(p, ["E"], "R . R . R . R . R R R R O O O O", 32)
+    write_arpeggio(p, "arp", ARP, ["E"], "x . x . x . x . x x x x x x x x", 24)
+    p.put(0, "crash", note_number("E3"), RISER, volume_cell(30), 0x1, 0x04)   # portamento up
     for row in range(1, 16):
         p.put(row, "crash", effect=0x1, param=0x04)
-    p.put(0, "lead", note_number("B5"), LEAD)
-    p.put(8, "lead", note_number("E6"), LEAD)
-    p.put(12, "lead", note_number("G#6"), LEAD)
+    write_lead(p, "B5 . . . . . . . E6 . . . G#6 . . .", BUILD_LEAD)
     write_echoes(p)
-    p.put(0, "pad", note_number("G#4"), PAD, volume_cell(36))
-    p.put(0, "pad2", note_number("B4"), PAD_R, volume_cell(36))
+    p.put(0, "pad", note_number("G#4"), PAD, volume_cell(26))
+    p.put(0, "pad2", note_number("B4"), PAD_R, volume_cell(26))
     return p
 
 
@@ -532,7 +634,7 @@ GAP_SPEEDS = [6, 6, 6, 6, 3]
 
 def gap():
     p = Pattern(len(GAP_SPEEDS))
-    for channel in ("bass", "arp", "lead", "echo", "echo2", "pad", "pad2"):
+    for channel in ("bass", "arp", "lead", "lead2", "echo", "echo2", "pad", "pad2"):
         p.put(0, channel, NOTE_OFF)
     for row in range(p.rows):
         p.put(row, "crash", effect=0x1, param=0x06)
@@ -540,32 +642,72 @@ def gap():
     return p
 
 
-def chorus(chords, lead, fill=False):
+def chorus(chords, lead, fill=False, counter=None):
+    """The loudest part of the song: the whole kit, the driving bass, the lead
+    on top. With a counter-line the saw takes the stab's channel."""
     p = Pattern()
     p.put(0, "crash", note_number("C4"), CRASH, volume_cell(44))
     write_hits(p, "kick", KICK, KICK_BROKEN, KICK_SCALE)
     write_hits(p, "snare", SNARE, SNARE_FILL if fill else SNARE_BEAT)
     write_hits(p, "hat", HAT, HATS_FILL if fill else HATS_16THS, 1.0, HAT_PANS)
-    write_bass(p, chords, BASS_DRIVE)
-    write_arpeggio(p, "arp", ARP, chords, ARP_RHYTHM, 24)
-    write_arpeggio(p, "stab", STAB, chords, repeat(". . x . . . x . . . x . . . x .", 4), 30, octave=1)
-    write_melody(p, "lead", LEAD, lead, 52)
+    write_bass(p, chords, BASS_DRIVE, CHORUS_BASS)
+    write_arpeggio(p, "arp", ARP, chords, ARP_RHYTHM, 27)
+    if counter:
+        write_melody(p, "stab", SAW, counter, 24)
+    else:
+        write_arpeggio(p, "stab", STAB, chords, repeat(". . x . . . x . . . x . . . x .", 4), 28, octave=1)
+    write_lead(p, lead, CHORUS_LEAD)
     write_echoes(p)
-    write_pads(p, chords, (PAD, PAD_R), 22, release=60 if fill else None)
+    write_pads(p, chords, (PAD, PAD_R), 24, release=60 if fill else None)
     return p
 
 
 def verse(lead, fill=False):
+    """A step back from the chorus: the kick's verse beat, eighth-note hats,
+    a lighter bass and lead."""
     p = Pattern()
-    p.put(0, "crash", note_number("C4"), CRASH, volume_cell(44))
-    write_hits(p, "kick", KICK, KICK_VERSE, KICK_SCALE)
-    write_hits(p, "snare", SNARE, SNARE_FILL if fill else SNARE_BEAT, 0.9)
-    write_hits(p, "hat", HAT, HATS_FILL if fill else HATS_8THS, 1.0, HAT_PANS)
-    write_bass(p, VERSE, BASS_VERSE)
-    write_arpeggio(p, "arp", ARP, VERSE, ARP_RHYTHM, 24)
-    write_melody(p, "lead", LEAD, lead, 50)
+    p.put(0, "crash", note_number("C4"), CRASH, volume_cell(30))
+    write_hits(p, "kick", KICK, KICK_VERSE, KICK_SCALE * 0.8)
+    write_hits(p, "snare", SNARE, SNARE_FILL if fill else SNARE_BEAT, 0.7)
+    write_hits(p, "hat", HAT, HATS_FILL if fill else HATS_8THS, 0.8, HAT_PANS)
+    write_bass(p, VERSE, BASS_VERSE, 32)
+    write_arpeggio(p, "arp", ARP, VERSE, ARP_RHYTHM, 18)
+    write_lead(p, lead, 38)
     write_echoes(p)
-    write_pads(p, VERSE, (PAD, PAD_R), 22)
+    write_pads(p, VERSE, (PAD, PAD_R), 16)
+    return p
+
+
+def bridge(chords, lead, fill=False):
+    """The B section, in the relative major: the arpeggio climbs an octave,
+    the stab answers on the offbeats, the lead sings long notes."""
+    p = Pattern()
+    p.put(0, "crash", note_number("C4"), CRASH, volume_cell(34))
+    write_hits(p, "kick", KICK, KICK_VERSE, KICK_SCALE * 0.85)
+    write_hits(p, "snare", SNARE, SNARE_FILL if fill else SNARE_BEAT, 0.75)
+    write_hits(p, "hat", HAT, HATS_FILL if fill else HATS_16THS, 0.7, HAT_PANS)
+    write_bass(p, chords, BASS_VERSE, 34)
+    write_arpeggio(p, "arp", ARP, chords, repeat("x . x . x . x . x . x . x . x .", 4), 18, octave=1)
+    write_arpeggio(p, "stab", STAB, chords, repeat(". . . . x . . . . . . . x . . .", 4), 24, octave=1)
+    write_lead(p, lead, 40)
+    write_echoes(p)
+    write_pads(p, chords, (PAD, PAD_R), 16)
+    return p
+
+
+def drum_break(chords, arpeggio=False):
+    """Drums and bass alone, the second time with the arpeggio back and a
+    snare fill into the breakdown."""
+    p = Pattern()
+    for channel in ("lead", "lead2", "echo", "echo2", "stab", "pad", "pad2"):
+        p.put(0, channel, NOTE_OFF)
+    write_hits(p, "kick", KICK, KICK_BROKEN, KICK_SCALE)
+    write_hits(p, "snare", SNARE, SNARE_FILL if arpeggio else SNARE_BEAT, 0.9)
+    write_hits(p, "hat", HAT, HATS_16THS, 0.9, HAT_PANS)
+    write_bass(p, chords, BASS_DRIVE, 40)
+    if arpeggio:
+        p.put(0, "crash", note_number("C4"), CRASH, volume_cell(30))
+        write_arpeggio(p, "arp", ARP, chords, ARP_RHYTHM, 20)
     return p
 
 
@@ -600,15 +742,24 @@ x . . . x . . . x . . . x . x .
 
 CREDITS = [["Am", "F"], ["C", "G"], ["Am", "F"], ["C", "G"], ["Dm", "E"]]
 PATTERNS = [credits_page(page, chords) for page, chords in enumerate(CREDITS)] + [
-    build(),                                          # 5: under the rising flash
-    gap(),                                            # 6: the breath
-    chorus(CHORUS_1, LEAD_CHORUS_1),                  # 7: the drop; the song comes back here
-    chorus(CHORUS_2, LEAD_CHORUS_2, fill=True),       # 8
-    verse(LEAD_VERSE_1),                              # 9
-    verse(LEAD_VERSE_2, fill=True),                   # 10
-    breakdown(BREAK_1, SAW_BREAK_1),                  # 11
-    breakdown(BREAK_2, SAW_BREAK_2, build_up=True),   # 12
+    build(),                                                   # 5: under the rising flash
+    gap(),                                                     # 6: the breath
+    chorus(CHORUS_1, LEAD_CHORUS_1),                           # 7: the drop; the song comes back here
+    chorus(CHORUS_2, LEAD_CHORUS_2, fill=True, counter=COUNTER_2),  # 8
+    verse(LEAD_VERSE_1),                                       # 9
+    verse(LEAD_VERSE_2, fill=True),                            # 10
+    bridge(BRIDGE_1, LEAD_BRIDGE_1),                           # 11
+    bridge(BRIDGE_2, LEAD_BRIDGE_2, fill=True),                # 12
+    chorus(CHORUS_1, LEAD_CHORUS_3, counter=COUNTER_3),        # 13
+    chorus(CHORUS_2, LEAD_CHORUS_4, fill=True, counter=COUNTER_4),  # 14
+    drum_break(BREAK_DRUMS),                                   # 15
+    drum_break(BREAK_DRUMS_2, arpeggio=True),                  # 16
+    breakdown(BREAK_1, SAW_BREAK_1),                           # 17
+    breakdown(BREAK_2, SAW_BREAK_2, build_up=True),            # 18
 ]
+# Where the parts of the song start, by order (measure_mix.py reads them).
+SECTIONS = {"chorus": [7, 8, 13, 14], "verse": [9, 10], "bridge": [11, 12], "drum break": [15, 16],
+            "breakdown": [17, 18]}
 ORDERS = list(range(len(PATTERNS)))
 RESTART = 7          # the breakdown's E falls into the chorus's F, as the build's did
 DROP_ORDER = 7
@@ -680,7 +831,7 @@ def write_timing():
             changes = sorted({speed for s, _ in before if s != speed} | {bpm for _, t in before if t != bpm})
             assert len(changes) <= 1, (order, row, changes)
             if changes:
-                pattern.put(row, "tempo", effect=0xF, param=changes[0])
+                pattern.put(row, TEMPO_CHANNEL, effect=0xF, param=changes[0])
 
 
 def sync_report():
@@ -738,6 +889,8 @@ def instrument_bytes(ins):
         volume_type |= 1
     if ins.sustain is not None:
         volume_type |= 2
+    if ins.envelope_loop is not None:
+        volume_type |= 4
     head = bytearray()
     head += fixed_text(ins.name, 22)
     head += struct.pack("<BH", 0, 1)                 # type, one sample
@@ -746,7 +899,7 @@ def instrument_bytes(ins):
     head += envelope_block(envelope)
     head += envelope_block(None)                     # no panning envelope
     head += struct.pack("<BB", len(envelope), 0)
-    head += struct.pack("<BBB", ins.sustain or 0, 0, 0)
+    head += struct.pack("<BBB", ins.sustain or 0, *(ins.envelope_loop or (0, 0)))
     head += struct.pack("<BBB", 0, 0, 0)
     head += struct.pack("<BB", volume_type, 0)
     head += struct.pack("<BBBB", *ins.vibrato)
@@ -797,6 +950,9 @@ def main(argv):
     print(f"{argv[1]}: {len(data)} bytes, {starts[-1] / MIX_RATE:.3f} s before it goes round"
           f" to {starts[RESTART] / MIX_RATE:.4f} s")
     print("\n".join(sync_report()))
+    for name, orders in SECTIONS.items():
+        for k, order in enumerate(orders):
+            print(f"  {name} {k + 1}: order {order}, {starts[order] / MIX_RATE:.3f} s to {starts[order + 1] / MIX_RATE:.3f} s")
     return 0
 
 

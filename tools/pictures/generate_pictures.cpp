@@ -309,8 +309,11 @@ constexpr LogoStyle kSceneStyle = {
     0.35f,
 };
 
-// 106: a soft light spot, a bluish-white core in a blue halo that reaches black
-// before the picture's edge, so the corner blocks are pure black.
+// 106: a soft light spot, a white pinpoint in a cyan-blue halo that reaches
+// black before the picture's edge, so the corner blocks are pure black. The
+// halo carries little red, so where sprites crowd (the circle seen edge-on)
+// their sum saturates to icy cyan and only the narrow cores reach white:
+// beads on a string rather than a white tube. A lone sprite's centre stays white.
 int MakeGlow(const std::string& dir) {
     Canvas canvas = MakeCanvas(64, 64, 3);
     for (int y = 0; y < 64; ++y) {
@@ -318,10 +321,8 @@ int MakeGlow(const std::string& dir) {
             const float dx = (static_cast<float>(x) - 31.5f) / 30.0f, dy = (static_cast<float>(y) - 31.5f) / 30.0f;
             const float r2 = dx * dx + dy * dy;
             const float halo = r2 >= 1.0f ? 0.0f : std::pow(1.0f - r2, 3.0f);
-            // A wide white core: where sprites crowd, their cores add up to
-            // white in front of the darker liquid.
-            const float core = std::exp(-r2 / 0.045f);
-            Colour c = Add(Scale(Colour{0.55f, 0.7f, 1.0f}, halo), Scale(Colour{0.9f, 0.95f, 1.0f}, core));
+            const float core = std::exp(-r2 / 0.018f);
+            Colour c = Add(Scale(Colour{0.25f, 0.75f, 1.0f}, halo), Scale(Colour{1.0f, 0.95f, 1.0f}, core));
             SetPixel(canvas, x, y, c);
         }
     }
