@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/desktop/picture_change.h"
 #include "platform/desktop/picture_scaling.h"
 #include "platform/present_pacing.h"
 #include "platform/sdl/show_picture.h"
@@ -18,12 +19,22 @@ struct PresentState {
     PresentPacing pacing;
     PictureScaler scaler;  // the copy to the window
     int windowHasAlpha;  // the picture's alpha carries nothing: it must not make the window translucent
+    PictureChange change;
+    int windowChanged;  // resized, exposed, shown, toggled: the window's content may be gone
+    int presentedWidth;  // the drawable's size at the last present
+    int presentedHeight;
 };
 
 PresentState present = {};
 
 int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// Any window event may have lost or moved what the window shows.
+int WatchWindowEvents(void*, SDL_Event* event) {
+    if (event->type == SDL_WINDOWEVENT) present.windowChanged = 1;
+    return 1;
 }
 
 void SleepUntilNs(int64_t when) {
@@ -37,6 +48,8 @@ void SleepUntilNs(int64_t when) {
 void StartPresenting(Scaling scaling, int vsync, int refreshHz) {
     present.scaler.scaling = scaling;
     present.paced = vsync != 0;
+    present.windowChanged = 1;
+    SDL_AddEventWatch(WatchWindowEvents, nullptr);
     int alphaBits = 0;
     SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &alphaBits);
     present.windowHasAlpha = alphaBits > 0;
@@ -50,9 +63,20 @@ void StartPresenting(Scaling scaling, int vsync, int refreshHz) {
 
 void PresentPicture(SDL_Window* window) {
     if (window == nullptr) return;
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    const int windowChanged =
+        present.windowChanged || width != present.presentedWidth || height != present.presentedHeight;
+    // The same picture as on screen, in the same window: nothing to scale or
+    // swap; the pass waits for the refresh as a presented one would.
+    if (!ShowPictureChanged(&present.change) && !windowChanged) {
+        if (present.paced) SleepUntilNs(PaceAfterSkip(&present.pacing, NowNs()));
+        return;
+    }
+    present.windowChanged = 0;
+    present.presentedWidth = width;
+    present.presentedHeight = height;
     if (ShowPictureFramebuffer() != 0) {
-        int width = 0, height = 0;
-        SDL_GL_GetDrawableSize(window, &width, &height);
         ScaleShowPicture(&present.scaler, 0, width, height);
         if (present.windowHasAlpha) {
             const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
@@ -75,6 +99,7 @@ void PresentPicture(SDL_Window* window) {
 }
 
 void StopPresenting() {
+    SDL_DelEventWatch(WatchWindowEvents, nullptr);
     DropPictureScaler(&present.scaler);
     present = {};
 }

@@ -16,6 +16,9 @@ void StartPresenting(Scaling scaling, int vsync, int refreshHz);
 
 // The picture to the window's back buffer, the swap, the wait; the picture is
 // bound for drawing again afterwards. Leaves no other GL state changed.
+// A picture the same as the one on screen, in a window neither resized nor
+// exposed since, is not presented again: it stays on screen and the pass
+// only waits for the refresh.
 void PresentPicture(SDL_Window* window);
 
 // Forgets the scaling copy's framebuffer; the context must still be current.
