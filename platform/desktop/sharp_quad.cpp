@@ -35,23 +35,24 @@ const char* const kVertexShader =
 
 // e: the window pixel's centre in the enlarged picture's texels, centres at
 // whole numbers; the enlarged texels j0 and j0 + 1 it lies between belong to
-// picture texels s0 and s1 (the half keeps the division off whole numbers).
+// picture texels s0 and s1 (the halves keep the products off whole numbers).
 // Within a block s0 = s1 and the texel's centre is sampled; on a seam the
-// linear weight f falls between the two.
+// linear weight e - j0 falls between the two. Uniforms, per axis: step the
+// enlarged texels per window pixel, offset the place's corner times step
+// plus a half, perFactor 1 / factor, perTexel 1 / the picture's size.
 const char* const kFragmentShader =
     "#version 110\n"
     "uniform sampler2D picture;\n"
-    "uniform vec2 origin;\n"
     "uniform vec2 step;\n"
-    "uniform float factor;\n"
-    "uniform vec2 size;\n"
+    "uniform vec2 offset;\n"
+    "uniform float perFactor;\n"
+    "uniform vec2 perTexel;\n"
     "void main() {\n"
-    "    vec2 e = (gl_FragCoord.xy - origin) * step - 0.5;\n"
+    "    vec2 e = gl_FragCoord.xy * step - offset;\n"
     "    vec2 j0 = floor(e);\n"
-    "    vec2 s0 = floor((j0 + 0.5) / factor);\n"
-    "    vec2 s1 = floor((j0 + 1.5) / factor);\n"
-    "    vec2 at = s0 + 0.5 + (s1 - s0) * (e - j0);\n"
-    "    gl_FragColor = texture2D(picture, at / size);\n"
+    "    vec2 s0 = floor((j0 + 0.5) * perFactor);\n"
+    "    vec2 s1 = floor((j0 + 1.5) * perFactor);\n"
+    "    gl_FragColor = texture2D(picture, (s0 + 0.5 + (s1 - s0) * (e - j0)) * perTexel);\n"
     "}\n";
 
 template <typename Call>
@@ -111,10 +112,10 @@ int Make(SharpQuad* quad) {
         return 0;
     }
     quad->program = program;
-    quad->uniformOrigin = calls.getUniformLocation(program, "origin");
+    quad->uniformOffset = calls.getUniformLocation(program, "offset");
     quad->uniformStep = calls.getUniformLocation(program, "step");
-    quad->uniformFactor = calls.getUniformLocation(program, "factor");
-    quad->uniformSize = calls.getUniformLocation(program, "size");
+    quad->uniformPerFactor = calls.getUniformLocation(program, "perFactor");
+    quad->uniformPerTexel = calls.getUniformLocation(program, "perTexel");
     GLint used = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &used);
     calls.useProgram(program);
@@ -163,11 +164,12 @@ int DrawSharpQuad(SharpQuad* quad, const PictureRect& to, int32_t factor) {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glViewport(to.x, to.y, to.width, to.height);
     calls.useProgram(quad->program);
-    calls.uniform2f(quad->uniformOrigin, static_cast<float>(to.x), static_cast<float>(to.y));
-    calls.uniform2f(quad->uniformStep, static_cast<float>(w * factor) / static_cast<float>(to.width),
-                    static_cast<float>(h * factor) / static_cast<float>(to.height));
-    calls.uniform1f(quad->uniformFactor, static_cast<float>(factor));
-    calls.uniform2f(quad->uniformSize, static_cast<float>(w), static_cast<float>(h));
+    const double stepX = static_cast<double>(w * factor) / to.width;
+    const double stepY = static_cast<double>(h * factor) / to.height;
+    calls.uniform2f(quad->uniformStep, static_cast<float>(stepX), static_cast<float>(stepY));
+    calls.uniform2f(quad->uniformOffset, static_cast<float>(to.x * stepX + 0.5), static_cast<float>(to.y * stepY + 0.5));
+    calls.uniform1f(quad->uniformPerFactor, static_cast<float>(1.0 / factor));
+    calls.uniform2f(quad->uniformPerTexel, 1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h));
     glBegin(GL_QUADS);
     glVertex2f(-1.0f, -1.0f);
     glVertex2f(1.0f, -1.0f);

@@ -15,7 +15,7 @@ struct SharpQuad {
     unsigned program;  // 0 until made; 0 and `failed` where GLSL is missing
     unsigned texture;  // the picture copied for sampling, its size
     int failed;
-    int uniformOrigin, uniformStep, uniformFactor, uniformSize;
+    int uniformOffset, uniformStep, uniformPerFactor, uniformPerTexel;
 };
 
 // Draws the show's picture, bound for reading, into the bound draw
