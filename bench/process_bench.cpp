@@ -2,9 +2,9 @@
 //   quenmar_process_bench startup INTRO BARE STAMP_LIB RUNS
 //     exec to the first presented frame of the intro and of the bare program,
 //     alternating, under one Xvfb; prints the medians in ms.
-//   quenmar_process_bench active INTRO SECONDS [ARG...]
+//   quenmar_process_bench active INTRO SECONDS [--screen WxH] [ARG...]
 //     CPU seconds the intro started with ARGs uses over SECONDS with the focus,
-//     on a 1920x1080 Xvfb screen.
+//     on an Xvfb screen of WxH (1920x1080 unless given).
 //   quenmar_process_bench inactive INTRO SECONDS
 //     CPU seconds the windowed intro uses over SECONDS while it has the focus,
 //     then over SECONDS after another window took it.
@@ -131,9 +131,10 @@ int Inactive(const std::string& intro, double seconds) {
 }
 
 // CPU seconds per second the intro uses over SECONDS with the focus, started
-// with `arguments` on a 1920x1080 screen, paced as it runs by default.
-int Active(const std::string& intro, double seconds, const std::vector<std::string>& arguments) {
-    const std::unique_ptr<XvfbSession> server = StartXvfb("1920x1080x24");
+// with `arguments` on a screen of `screen`, paced as it runs by default.
+int Active(const std::string& intro, double seconds, const std::string& screen,
+           const std::vector<std::string>& arguments) {
+    const std::unique_ptr<XvfbSession> server = StartXvfb(screen + "x24");
     if (server == nullptr) return 1;
     XvfbSession& x = *server;
     std::vector<std::string> argv = {intro};
@@ -163,10 +164,16 @@ int main(int argc, char** argv) {
     if (argc == 6 && std::strcmp(argv[1], "startup") == 0) return Startup(argv[2], argv[3], argv[4], std::atoi(argv[5]));
     if (argc == 4 && std::strcmp(argv[1], "inactive") == 0) return Inactive(argv[2], std::atof(argv[3]));
     if (argc >= 4 && std::strcmp(argv[1], "active") == 0) {
-        return Active(argv[2], std::atof(argv[3]), std::vector<std::string>(argv + 4, argv + argc));
+        int first = 4;
+        std::string screen = "1920x1080";
+        if (argc >= 6 && std::strcmp(argv[4], "--screen") == 0) {
+            screen = argv[5];
+            first = 6;
+        }
+        return Active(argv[2], std::atof(argv[3]), screen, std::vector<std::string>(argv + first, argv + argc));
     }
     std::fprintf(stderr,
-                 "usage: %s startup INTRO BARE STAMP_LIB RUNS | inactive INTRO SECONDS | active INTRO SECONDS [ARG...]\n",
+                 "usage: %s startup INTRO BARE STAMP_LIB RUNS | inactive INTRO SECONDS | active INTRO SECONDS [--screen WxH] [ARG...]\n",
                  argv[0]);
     return 64;
 }

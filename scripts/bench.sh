@@ -25,6 +25,7 @@ row() { rows+=("$(printf '%-46s %-9s %-9s %s' "$1" "$2" "$3" "$4")"); }
 now() { date +%s.%N; }
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 met() { awk "BEGIN { print ($1) ? \"met\" : \"not met\" }"; }
+median() { awk -F, -v n="\"$2/real_time_median\"" '$1 == n { print $3 }' "$work/$1"; }
 
 # The machine.
 gl_line=""
@@ -49,7 +50,6 @@ if [ -x "$b/quenmar_frame_bench" ]; then
   }
   LP_NUM_THREADS=0 frames >"$work/frames1.csv"
   frames --benchmark_filter=-calls >"$work/frames.csv"
-  median() { awk -F, -v n="\"$2/real_time_median\"" '$1 == n { print $3 }' "$work/$1"; }
   empty1=$(median frames1.csv empty)
   for scene in credits logo particles; do
     intro1=$(median frames1.csv "$scene/intro"); floor1=$(median frames1.csv "$scene/floor")
@@ -218,22 +218,55 @@ else
   row "6. CPU inactive / active (5 s each, Xvfb)" "n/a" "0" "failed: see above"
 fi
 
-# 7. CPU while active and paced: the default fullscreen on a 1920x1080 screen
-# (Xvfb: no vsync, so the program paces itself to 60 Hz), against the 640x480
-# window paced the same way; the difference per frame is what the larger
-# present step (scaling the picture to 1440x1080) costs.
+# 7. CPU while active and paced: the default fullscreen on a 1920x1080 and on a
+# 2560x1440 screen, and the 640x480 window, with llvmpipe as it comes (Xvfb:
+# its GL refuses the swap interval, so the program paces itself to 60 Hz; a
+# picture the same as the one on screen is not presented again). The
+# difference per pass between fullscreen and window is what the larger present
+# step costs.
 echo "active, paced..." >&2
 full_line=$("$b/quenmar_process_bench" active "$intro_bin" 5 || true)
+large_line=$("$b/quenmar_process_bench" active "$intro_bin" 5 --screen 2560x1440 || true)
 window_line=$("$b/quenmar_process_bench" active "$intro_bin" 5 --windowed || true)
-if [ -n "$full_line" ] && [ -n "$window_line" ]; then
+if [ -n "$full_line" ] && [ -n "$window_line" ] && [ -n "$large_line" ]; then
   read -r _ _ secs _ full_cpu <<<"$full_line"
+  read -r _ _ _ _ large_cpu <<<"$large_line"
   read -r _ _ _ _ window_cpu <<<"$window_line"
   row "7. CPU s / s active, paced (1920x1080 full)" "$(calc %.3f "$full_cpu / $secs")" "<= 0.5" \
-    "$(met "$full_cpu / $secs <= 0.5") ($(calc '%.3f CPU s in %.0f s; 640x480 window %.3f CPU s' "$full_cpu, $secs, $window_cpu"))"
-  row "   present step at 1920x1080, per frame" "-" "-" \
-    "$(calc '%.3f ms CPU over the 640x480 window, at 60 frames a second' "($full_cpu - $window_cpu) / $secs / 60 * 1000")"
+    "$(met "$full_cpu / $secs <= 0.5") ($(calc '%.3f CPU s in %.0f s' "$full_cpu, $secs"))"
+  row "   CPU s / s active, paced (2560x1440 full)" "$(calc %.3f "$large_cpu / $secs")" "<= 0.8" \
+    "$(met "$large_cpu / $secs <= 0.8") ($(calc '%.3f CPU s in %.0f s' "$large_cpu, $secs"))"
+  row "   CPU s / s active, paced (640x480 window)" "$(calc %.3f "$window_cpu / $secs")" "<= 0.25" \
+    "$(met "$window_cpu / $secs <= 0.25") ($(calc '%.3f CPU s in %.0f s' "$window_cpu, $secs"))"
+  row "   present step at 1920x1080, per pass" "-" "-" \
+    "$(calc '%.3f ms CPU over the 640x480 window, at 60 passes a second' "($full_cpu - $window_cpu) / $secs / 60 * 1000")"
 else
   row "7. CPU s / s active, paced (1920x1080 full)" "n/a" "<= 0.5" "failed: see above"
+fi
+
+# 7b. The present step alone on the headless context: the picture scaled into
+# a 1920x1080 frame by each scaling, against the floor of one 640x480 texture
+# drawn as one linear 1440x1080 quad, on one rasteriser thread and with
+# llvmpipe's threads; and the comparison with the picture on screen each pass makes.
+if [ -x "$b/quenmar_present_bench" ]; then
+  echo "present step..." >&2
+  presents() {
+    SDL_VIDEODRIVER=offscreen "$b/quenmar_present_bench" --benchmark_format=csv --benchmark_min_time=0.3s \
+      --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true \
+      --benchmark_report_aggregates_only=true "$@" 2>/dev/null
+  }
+  LP_NUM_THREADS=0 presents >"$work/present1.csv"
+  presents >"$work/present.csv"
+  for mode in sharp smooth integer; do
+    m1=$(median present1.csv "present/$mode"); f1=$(median present1.csv present/floor)
+    mt=$(median present.csv "present/$mode"); ft=$(median present.csv present/floor)
+    goal="-"; state="-"
+    if [ "$mode" = sharp ]; then goal="<= 1.20"; state=$(met "$m1 / $f1 <= 1.20"); fi
+    row "7b. present, $mode / one linear quad" "$(calc %.3f "$m1 / $f1")" "$goal" \
+      "$state ($(calc '%.2f ms vs %.2f ms one thread; with threads %.3f' "$m1 / 1e6, $f1 / 1e6, $mt / $ft"))"
+  done
+  row "   picture comparison per pass" "-" "-" \
+    "$(calc '%.3f ms, one thread' "$(median present1.csv present/comparison) / 1e6")"
 fi
 
 # 8. The web page as a server sends it: every file of build-web/'s page,

@@ -36,7 +36,12 @@ void CopyPicture(PictureScaler* scaler, GLuint target, const PictureRect& to) {
     GLenum filter = GL_LINEAR;
     if (whole && scaler->scaling != Scaling::kSmooth) {
         filter = GL_NEAREST;
-    } else if (scaler->scaling == Scaling::kSharp && factor >= 1 && EnsureEnlarged(scaler, factor)) {
+    } else if (scaler->scaling == Scaling::kSharp && factor >= 1) {
+        gl.bindFramebuffer(GL_READ_FRAMEBUFFER, ShowPictureFramebuffer());
+        gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+        if (DrawSharpQuad(&scaler->sharp, to, factor)) return;
+    }
+    if (filter == GL_LINEAR && scaler->scaling == Scaling::kSharp && factor >= 1 && EnsureEnlarged(scaler, factor)) {
         gl.bindFramebuffer(GL_READ_FRAMEBUFFER, ShowPictureFramebuffer());
         gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, scaler->enlargedFramebuffer);
         gl.blitFramebuffer(0, 0, w, h, 0, 0, w * factor, h * factor, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -116,7 +121,10 @@ void ScaleShowPicture(PictureScaler* scaler, unsigned framebuffer, int32_t width
 
 void DropPictureScaler(PictureScaler* scaler) {
     if (scaler == nullptr) return;
-    if (ShowPictureFramebuffer() != 0) DeleteColourFramebuffer(&scaler->enlargedFramebuffer, &scaler->enlargedColour);
+    if (ShowPictureFramebuffer() != 0) {
+        DeleteColourFramebuffer(&scaler->enlargedFramebuffer, &scaler->enlargedColour);
+        DropSharpQuad(&scaler->sharp);
+    }
     scaler->enlargedFramebuffer = 0;
     scaler->enlargedColour = 0;
     scaler->enlargedFactor = 0;

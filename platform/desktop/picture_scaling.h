@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/desktop/sharp_quad.h"
 #include "platform/display_options.h"
 
 struct PictureScaler {
@@ -14,6 +15,7 @@ struct PictureScaler {
     unsigned enlargedFramebuffer;
     unsigned enlargedColour;
     int32_t enlargedFactor;
+    SharpQuad sharp;  // the same in one pass, where the driver has GLSL
 };
 
 // A framebuffer object with one RGBA8 colour renderbuffer of width x height,
@@ -27,5 +29,6 @@ int MakeColourFramebuffer(int32_t width, int32_t height, unsigned* framebuffer, 
 // they were.
 void ScaleShowPicture(PictureScaler* scaler, unsigned framebuffer, int32_t width, int32_t height);
 
-// Deletes the enlarged copy; its context must be current. The scaling stays.
+// Deletes the enlarged copy and the one-pass quad's program and texture; their
+// context must be current. The scaling stays.
 void DropPictureScaler(PictureScaler* scaler);

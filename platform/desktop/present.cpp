@@ -6,39 +6,51 @@
 #include <thread>
 
 #include "platform/desktop/back_buffer_present.h"
+#include "platform/desktop/picture_change.h"
 #include "platform/desktop/picture_scaling.h"
+#include "platform/present_pacing.h"
 #include "platform/sdl/show_picture.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kUnknownRefreshHz = 60;
-
 struct PresentState {
-    int selfPaced;
-    Clock::duration framePeriod;
-    Clock::time_point nextFrame;
+    int paced;  // 0 with --no-vsync: as fast as it can
+    PresentPacing pacing;
     PictureScaler scaler;  // the copy to the window
     int windowHasAlpha;  // the picture's alpha carries nothing: it must not make the window translucent
+    PictureChange change;
+    int windowChanged;  // resized, exposed, shown, toggled: the window's content may be gone
+    int presentedWidth;  // the drawable's size at the last present
+    int presentedHeight;
 };
 
 PresentState present = {};
 
-// Sleeps until the next frame time; a frame later than one period starts the
-// count again rather than hurrying to catch up.
-void WaitForFrameTime() {
-    const Clock::time_point now = Clock::now();
-    present.nextFrame += present.framePeriod;
-    if (present.nextFrame + present.framePeriod < now) present.nextFrame = now;
-    if (present.nextFrame > now) std::this_thread::sleep_until(present.nextFrame);
+int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// Any window event may have lost or moved what the window shows.
+int WatchWindowEvents(void*, SDL_Event* event) {
+    if (event->type == SDL_WINDOWEVENT) present.windowChanged = 1;
+    return 1;
+}
+
+void SleepUntilNs(int64_t when) {
+    if (when > NowNs()) std::this_thread::sleep_until(
+        Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(when))));
+    PassBegins(&present.pacing, NowNs());
 }
 
 }  // namespace
 
 void StartPresenting(Scaling scaling, int vsync, int refreshHz) {
     present.scaler.scaling = scaling;
-    present.selfPaced = 0;
+    present.paced = vsync != 0;
+    present.windowChanged = 1;
+    SDL_AddEventWatch(WatchWindowEvents, nullptr);
     int alphaBits = 0;
     SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &alphaBits);
     present.windowHasAlpha = alphaBits > 0;
@@ -46,18 +58,26 @@ void StartPresenting(Scaling scaling, int vsync, int refreshHz) {
         SDL_GL_SetSwapInterval(0);
         return;
     }
-    if (SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0) return;
-    present.selfPaced = 1;
-    const int hz = refreshHz > 0 ? refreshHz : kUnknownRefreshHz;
-    present.framePeriod = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hz));
-    present.nextFrame = Clock::now();
+    const int taken = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+    StartPacing(&present.pacing, refreshHz, taken, NowNs());
 }
 
 void PresentPicture(SDL_Window* window) {
     if (window == nullptr) return;
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    const int windowChanged =
+        present.windowChanged || width != present.presentedWidth || height != present.presentedHeight;
+    // The same picture as on screen, in the same window: nothing to scale or
+    // swap; the pass waits for the refresh as a presented one would.
+    if (!ShowPictureChanged(&present.change) && !windowChanged) {
+        if (present.paced) SleepUntilNs(PaceAfterSkip(&present.pacing, NowNs()));
+        return;
+    }
+    present.windowChanged = 0;
+    present.presentedWidth = width;
+    present.presentedHeight = height;
     if (ShowPictureFramebuffer() != 0) {
-        int width = 0, height = 0;
-        SDL_GL_GetDrawableSize(window, &width, &height);
         ScaleShowPicture(&present.scaler, 0, width, height);
         if (present.windowHasAlpha) {
             const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
@@ -77,10 +97,11 @@ void PresentPicture(SDL_Window* window) {
     if (ShowPictureFramebuffer() == 0) PresentBackBufferPicture(window, present.scaler.scaling);
     SDL_GL_SwapWindow(window);
     BindShowPicture();
-    if (present.selfPaced) WaitForFrameTime();
+    if (present.paced) SleepUntilNs(PaceAfterPresent(&present.pacing, NowNs()));
 }
 
 void StopPresenting() {
+    SDL_DelEventWatch(WatchWindowEvents, nullptr);
     DropPictureScaler(&present.scaler);
     StopBackBufferPresent();
     present = {};

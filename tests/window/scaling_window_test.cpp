@@ -252,27 +252,44 @@ TEST(ScalingWindowSlowTest, AMonitorThatIsNotThereIsNamedInTheError) {
     EXPECT_EQ(WaitForChild(intro, 20), 1);
 }
 
-// Buffer swaps counted by a library preloaded into the program.
-uint64_t SwapsSoFar(const std::string& path) {
-    const std::string bytes = ReadFileBytes(path);
+// Buffer swaps and loop passes counted by a library preloaded into the program.
+struct Counts {
     uint64_t swaps = 0;
-    if (bytes.size() >= sizeof swaps) std::memcpy(&swaps, bytes.data(), sizeof swaps);
-    return swaps;
+    uint64_t passes = 0;
+};
+
+Counts CountsSoFar(const std::string& path) {
+    const std::string bytes = ReadFileBytes(path);
+    Counts counts;
+    if (bytes.size() >= 2 * sizeof(uint64_t)) {
+        std::memcpy(&counts.swaps, bytes.data(), sizeof counts.swaps);
+        std::memcpy(&counts.passes, bytes.data() + sizeof counts.swaps, sizeof counts.passes);
+    }
+    return counts;
 }
 
-double SwapsPerSecond(const ChildProcess& intro, const std::string& path, double seconds) {
-    const uint64_t before = SwapsSoFar(path);
+struct Rates {
+    double swaps, passes;  // a second
+};
+
+// Counted against the wall clock over `seconds`; only a span of a few
+// seconds makes the rate a fair count.
+Rates RatesOver(const ChildProcess& intro, const std::string& path, double seconds) {
+    const Counts before = CountsSoFar(path);
     const auto start = std::chrono::steady_clock::now();
     Pause(seconds);
+    const Counts after = CountsSoFar(path);
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_TRUE(ChildRunning(intro));
-    return static_cast<double>(SwapsSoFar(path) - before) / elapsed;
+    return {static_cast<double>(after.swaps - before.swaps) / elapsed,
+            static_cast<double>(after.passes - before.passes) / elapsed};
 }
 
 struct PacingCase {
     const char* name;
     std::vector<std::string> arguments;
-    double fewest, most;  // swaps per second
+    bool ignoredInterval;  // under a driver that takes the swap interval and honours none
+    double fewest, most;   // loop passes a second
 };
 
 // Also the case's name.
@@ -280,33 +297,40 @@ void PrintTo(const PacingCase& c, std::ostream* out) { *out << c.name; }
 
 class PacingTest : public ::testing::TestWithParam<PacingCase> {};
 
-TEST_P(PacingTest, FramesFollowTheRefreshUnlessVsyncIsOff) {
+TEST_P(PacingTest, PassesFollowTheRefreshUnlessVsyncIsOff) {
     const PacingCase& c = GetParam();
     XvfbSession x("1920x1080x24");
     ASSERT_TRUE(x.ok());
     TempDir dir;
-    const std::string count = dir.path + "/swaps";
-    ChildProcess intro = StartIntro(x, c.arguments,
-                                    {"LD_PRELOAD=" QUENMAR_SWAP_COUNTER, "QUENMAR_SWAP_COUNT_FILE=" + count});
+    const std::string count = dir.path + "/counts";
+    std::string preload = QUENMAR_SWAP_COUNTER;
+    if (c.ignoredInterval) preload += ":" QUENMAR_IGNORED_SWAP_INTERVAL;
+    ChildProcess intro = StartIntro(x, c.arguments, {"LD_PRELOAD=" + preload, "QUENMAR_SWAP_COUNT_FILE=" + count});
     const Window window = x.WaitForWindow(kIntroTitle, 20);
     ASSERT_NE(window, 0u) << ReadFileBytes(intro.stderrPath);
-    ASSERT_TRUE(WaitUntil([&] { return SwapsSoFar(count) > 10; }, 20)) << ReadFileBytes(intro.stderrPath);
-    const double rate = SwapsPerSecond(intro, count, 3.0);
-    EXPECT_GE(rate, c.fewest);
-    EXPECT_LE(rate, c.most);
+    ASSERT_TRUE(WaitUntil([&] { return CountsSoFar(count).swaps > 10; }, 20)) << ReadFileBytes(intro.stderrPath);
+    const Rates rate = RatesOver(intro, count, 4.0);
+    EXPECT_GE(rate.passes, c.fewest);
+    EXPECT_LE(rate.passes, c.most);
+    // A picture the same as the last one is not presented again.
+    EXPECT_LE(rate.swaps, rate.passes);
     ASSERT_TRUE(x.SendKey(window, "Escape"));
     EXPECT_EQ(WaitForChild(intro, 20), 0);
 }
 
-// Xvfb's refresh reads 0 and its GL takes no swap interval: the loop paces
-// itself to 60 Hz, neither spinning nor stalling. Fullscreen at 1920x1080 is
-// never faster than that; how near it comes is the machine's speed, a
-// benchmark figure (scripts/bench.sh).
+// Xvfb's refresh reads 0 and its GL refuses the swap interval: the loop paces
+// itself to 60 Hz, neither spinning nor stalling; under a driver that takes the
+// interval and ignores it, the measured passes show it and the loop paces
+// itself the same. Fullscreen at 1920x1080 is never faster than that; how near
+// it comes is the machine's speed, a benchmark figure (scripts/bench.sh).
 INSTANTIATE_TEST_SUITE_P(
     SlowModes, PacingTest,
-    ::testing::Values(PacingCase{"windowed", {"-w"}, 45.0, 66.0},
-                      PacingCase{"fullscreen", {}, 1.0, 66.0},
-                      PacingCase{"windowed_no_vsync", {"-w", "--no-vsync"}, 90.0, 1e9}),
+    ::testing::Values(PacingCase{"windowed", {"-w"}, false, 55.0, 65.0},
+                      PacingCase{"windowed_ignored_interval", {"-w"}, true, 55.0, 65.0},
+                      PacingCase{"fullscreen", {}, false, 1.0, 65.0},
+                      PacingCase{"fullscreen_ignored_interval", {}, true, 1.0, 65.0},
+                      PacingCase{"windowed_no_vsync", {"-w", "--no-vsync"}, false, 90.0, 1e9},
+                      PacingCase{"windowed_no_vsync_ignored_interval", {"-w", "--no-vsync"}, true, 90.0, 1e9}),
     ::testing::PrintToStringParamName());
 
 }  // namespace
