@@ -213,7 +213,11 @@ std::vector<std::string> RunWords(unsigned run, const CommandOption* start) {
     for (const CommandOption& option : CommandOptionTable()) {
         if ((option.runs & run) == 0 || &option == start || option.action != CommandAction::kRunShow) continue;
         if (option.choice == 0) {
-            words.push_back("[" + Spelling(option) + "]");
+            // Appended rather than "[" + ...: GCC 12's -Wrestrict misreads that in a Release build.
+            std::string word = "[";
+            word += Spelling(option);
+            word += "]";
+            words.push_back(word);
             continue;
         }
         if (std::find(choices.begin(), choices.end(), option.choice) != choices.end()) continue;
@@ -221,7 +225,8 @@ std::vector<std::string> RunWords(unsigned run, const CommandOption* start) {
         std::string group;
         for (const CommandOption& other : CommandOptionTable()) {
             if (other.choice != option.choice || (other.runs & run) == 0) continue;
-            group += (group.empty() ? "[" : " | ") + Spelling(other);
+            group += group.empty() ? "[" : " | ";
+            group += Spelling(other);
         }
         words.push_back(group + "]");
     }
