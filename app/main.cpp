@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "base/display_settings.h"
 #include "app/event_handler.h"
 #include "app/main_loop.h"
 #include "app/uncaught_failure.h"
 #include "app/view.h"
-#include "assets/music.h"
 #include "assets/asset_preparation.h"
+#include "assets/music.h"
+#include "base/display_settings.h"
 #include "capture/capture_run.h"
 #include "capture/capture_worker.h"
 #include "capture/draw/worker_process.h"

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "capture/progress.h"
 #include "capture/files/wav_writer.h"
+#include "capture/progress.h"
 
 // Exactly `frames` sample frames of the music into the WAV; silence when the
 // program carries no module or the player refuses it. 0 (also when a stop

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "capture/capture_run.h"
-#include "capture/files/folder_files.h"
+#include "capture/capture_exits.h"
 #include "capture/draw/segments.h"
 #include "capture/earlier_capture.h"
+#include "capture/files/folder_files.h"
 
 namespace {
 
@@ -41,16 +41,6 @@ int MakeFolder(const std::string& path) {
 
 CaptureOutputs NoCaptureOutputs() {
     return {-1, {-1, -1, "", ""}, {-1, -1, "", ""}, "", "", {}, {-1, -1, "", ""}, {-1, -1, "", ""}};
-}
-
-int CantCreate(const std::string& path, int error) {
-    std::fprintf(stderr, "quenmar-intro: cannot create %s: %s\n", path.c_str(), OutputErrorText(error));
-    return kExitCantCreate;
-}
-
-int CantWrite(const std::string& path, int error) {
-    std::fprintf(stderr, "quenmar-intro: cannot write %s: %s\n", path.c_str(), OutputErrorText(error));
-    return kExitCantCreate;
 }
 
 int PrepareCaptureOutputs(const CaptureOptions& options, CaptureOutputs* out) {

@@ -21,10 +21,6 @@ struct CaptureOutputs {
 
 CaptureOutputs NoCaptureOutputs();
 
-// Prints "cannot create PATH: cause" or "cannot write PATH: cause" and gives
-// the exit code for it.
-int CantCreate(const std::string& path, int error);
-int CantWrite(const std::string& path, int error);
 
 // The video's file and the files of its segments first, so that a name that
 // cannot be written stops the capture before the frame folder is made; then

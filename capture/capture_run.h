@@ -7,12 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "capture/capture_exits.h"
 #include "capture/capture_options.h"
-
-// Exit codes beyond 0 (done) and 1 (no GL context, or ffmpeg failed).
-constexpr int kExitUnavailable = 69;  // ffmpeg is not installed
-constexpr int kExitCantCreate = 73;   // an output cannot be created or written
-constexpr int kExitInterrupted = 130; // 128 + SIGINT; 143 for SIGTERM, 129 for SIGHUP
 
 // Runs the whole capture; the process's exit code. Progress and the summary go
 // to standard error. With `workerArgs` (the program's command line, its name

@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "capture/draw/segments.h"
+#include "capture/draw/worker_process.h"
 #include "capture/stop_signals.h"
 #include "capture/video/video_encoder.h"
-#include "capture/draw/worker_process.h"
 
 namespace {
 

@@ -4,8 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "capture/capture_outputs.h"
-#include "capture/capture_run.h"
+#include "capture/capture_exits.h"
 #include "capture/files/folder_files.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "particles/point_set.h"
 #include "base/tick_timer.h"
+#include "particles/point_set.h"
 
 // The shortest time between two steps.
 inline constexpr uint32_t kMorphStepInterval = 40;

@@ -2,9 +2,9 @@
 
 #include <GL/gl.h>
 
-#include "base/display_settings.h"
 #include "assets/asset_loader.h"
 #include "assets/pixel_image.h"
+#include "base/display_settings.h"
 #include "render/font.h"
 #include "timeline/colour_fader.h"
 

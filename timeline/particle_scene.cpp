@@ -6,12 +6,12 @@
 
 #include "assets/asset_loader.h"
 #include "assets/pixel_image.h"
+#include "base/tick_timer.h"
+#include "particles/morph.h"
+#include "particles/point_set.h"
 #include "particles/shape_generators.h"
 #include "particles/word_mark.h"
 #include "render/screen_quad.h"
-#include "particles/morph.h"
-#include "particles/point_set.h"
-#include "base/tick_timer.h"
 
 namespace {
 

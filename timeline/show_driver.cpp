@@ -1,8 +1,8 @@
 #include "timeline/show_driver.h"
 
+#include "base/tick_source.h"
 #include "timeline/show_frame.h"
 #include "timeline/show_reset.h"
-#include "base/tick_source.h"
 
 namespace {
 

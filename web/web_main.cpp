@@ -12,14 +12,14 @@
 #include <cstdio>
 #include <string>
 
-#include "base/display_settings.h"
 #include "app/event_handler.h"
 #include "assets/music.h"
-#include "platform/platform.h"
+#include "base/display_settings.h"
 #include "base/frame_clock.h"
+#include "base/tick_source.h"
+#include "platform/platform.h"
 #include "timeline/show_frame.h"
 #include "timeline/show_reset.h"
-#include "base/tick_source.h"
 #include "web/page_options.h"
 
 // In web/page_library.js: referenced here so that the linker takes them in.

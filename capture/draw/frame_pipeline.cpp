@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "capture/files/folder_files.h"
-#include "capture/video/output_kinds.h"
 #include "capture/files/png_writer.h"
+#include "capture/video/output_kinds.h"
 #include "capture/video/yuv_frame.h"
 #include "platform/platform.h"
 

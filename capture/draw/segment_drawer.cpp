@@ -4,13 +4,13 @@
 
 #include "base/display_settings.h"
 #include "base/frame_clock.h"
-#include "timeline/show_frame.h"
-#include "capture/draw/segments.h"
 #include "capture/draw/fade.h"
+#include "capture/draw/segments.h"
 #include "capture/video/in_process_ffv1.h"
 #include "capture/video/video_encoder.h"
 #include "platform/platform.h"
 #include "timeline/show_driver.h"
+#include "timeline/show_frame.h"
 
 namespace {
 

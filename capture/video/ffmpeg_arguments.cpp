@@ -1,7 +1,7 @@
 #include "capture/video/ffmpeg_arguments.h"
 
-#include "platform/platform.h"
 #include "capture/video/output_kinds.h"
+#include "platform/platform.h"
 
 namespace {
 

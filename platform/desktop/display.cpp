@@ -10,12 +10,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/desktop/window_identity.h"
+#include "platform/palette.h"
 #include "platform/platform.h"
 #include "platform/sdl/gl_attributes.h"
-#include "platform/palette.h"
 #include "platform/sdl/present.h"
 #include "platform/sdl/show_picture.h"
-#include "platform/desktop/window_identity.h"
 
 namespace {
 

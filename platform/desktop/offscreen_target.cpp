@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "base/display_settings.h"
-#include "platform/sdl/gl_attributes.h"
 #include "platform/desktop/offscreen_video.h"
 #include "platform/desktop/picture_scaling.h"
+#include "platform/sdl/gl_attributes.h"
 #include "platform/sdl/show_picture.h"
 
 namespace {
