@@ -26,7 +26,10 @@ TEST(Gl11CaptureSlowTest, EveryFrameIsTheUsualPathsWithinFour) {
     gl11Args.insert(gl11Args.end(), args.begin(), args.end());
     const ProgramRun plain = RunIntroWithin(usualArgs, 120);
     ASSERT_EQ(plain.exitCode, 0) << plain.errorText;
-    const ProgramRun run = RunIntroWithin(gl11Args, 120, {"LD_PRELOAD=" QUENMAR_GL11_DRIVER});
+    // A sanitized program would refuse a library preloaded ahead of its runtime.
+    const ProgramRun run = RunIntroWithin(
+        gl11Args, 120,
+        {"LD_PRELOAD=" QUENMAR_GL11_DRIVER, "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:verify_asan_link_order=0"});
     ASSERT_EQ(run.exitCode, 0) << run.errorText;
     for (size_t at = run.errorText.find(kRefused); at != std::string::npos; at = run.errorText.find(kRefused, at + 1)) {
         const std::string line = run.errorText.substr(at, run.errorText.find('\n', at) - at);
