@@ -113,9 +113,10 @@ struct BitmapAxis {
 };
 
 BitmapAxis PlaceAxis(double corner, double zoom, int32_t texels) {
-    const double far = corner + zoom * texels;
-    BitmapAxis axis = {std::lround(std::ceil(std::min(corner, far) - 0.5)),
-                       std::lround(std::ceil(std::max(corner, far) - 0.5)), 0.0, 0.0};
+    // The edge across from the corner (not "far", which Windows headers define away).
+    const double opposite = corner + zoom * texels;
+    BitmapAxis axis = {std::lround(std::ceil(std::min(corner, opposite) - 0.5)),
+                       std::lround(std::ceil(std::max(corner, opposite) - 0.5)), 0.0, 0.0};
     // A centre's texel is floor(t) for t = (centre - corner) / zoom, or
     // ceil(t) - 1 when the zoom mirrors. A tie (t whole) sits on the texel's
     // edge, where the interpolated coordinate's last bit would decide; moving
