@@ -153,9 +153,9 @@ mkdir -p "$minimal/intro" "$minimal/tmp" "$minimal/proc" "$minimal/dev" "$minima
 cp "$portable" "$minimal/intro/"
 in_root() {  # COMMAND...: run in the root, with /proc, /dev and the X sockets, mounts private
   unshare -m sh -c '
-    r=$1; shift
+    r=$1; c=$2; shift 2
     mount --bind /proc "$r/proc" && mount --bind /dev "$r/dev" && mount --bind /tmp/.X11-unix "$r/tmp/.X11-unix" &&
-    exec chroot "$r" /usr/bin/env -i PATH=/intro DISPLAY="$DISPLAY" HOME=/tmp SDL_AUDIODRIVER=dummy "$@"' sh "$minimal" "$@"
+    exec env -i PATH=/intro DISPLAY="$DISPLAY" HOME=/tmp SDL_AUDIODRIVER=dummy "$c" "$r" "$@"' sh "$minimal" "$(command -v chroot)" "$@"
 }
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
