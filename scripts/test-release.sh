@@ -65,9 +65,18 @@ check "the .exe carries no link time in its PE header" \
 check "the web zip: the whole page" equal \
   "quenmar-intro-$v-web/index.html quenmar-intro-$v-web/logo.jpg quenmar-intro-$v-web/quenmar-web.js quenmar-intro-$v-web/quenmar-web.wasm" \
   "$(zip_names "$dist/quenmar-intro-$v-web.zip")"
-check "every zip entry carries the last commit's date" bash -c "
-  for z in '$dist'/*.zip; do unzip -Z -T \"\$z\" | awk 'NR > 2 && \$1 ~ /^-/ { print \$7 }'; done | sort -u |
-    grep -qx \"\$(date -u -d @\$(git -C '$root' log -1 --format=%ct) +%Y%m%d.%H%M%S)\""
+# A zip's times are local (the release makes them in UTC) and in steps of 2 s.
+zip_dates() {
+  python3 - "$(git log -1 --format=%ct)" "$dist"/*.zip <<'EOF'
+import datetime, sys, zipfile
+epoch = int(sys.argv[1])
+for path in sys.argv[2:]:
+    for entry in zipfile.ZipFile(path).infolist():
+        t = datetime.datetime(*entry.date_time, tzinfo=datetime.timezone.utc).timestamp()
+        assert abs(t - epoch) < 2, f'{path}: {entry.filename} dated {entry.date_time}'
+EOF
+}
+check "every zip entry carries the last commit's date" zip_dates
 
 tarball="$dist/quenmar-intro-$v-linux-x86_64.tar.gz"
 t="quenmar-intro-$v-linux-x86_64"
