@@ -82,7 +82,7 @@ fetched_version() { cat "$(fetched_record "$1")" 2>/dev/null || true; }
 
 compiler_version="$(gcc -dumpfullversion)"
 recipe_hash() {
-  { declare -f "build_$1"; declare -f cmake_lib; echo "$lib_flags"; echo "$compiler_version"; } |
+  { declare -f "build_$1"; declare -f cmake_lib source_map; echo "$lib_flags"; echo "$compiler_version"; } |
     sha256sum | cut -c1-10
 }
 key_of() {
@@ -104,10 +104,13 @@ fetch_sources() {
 # --- the recipes -------------------------------------------------------------------
 # Each runs in $dir (the cache entry) with the source in src/ and installs into prefix/.
 lib_flags="-O2 -ffunction-sections -fdata-sections"
+# The cache's folder, which the sources' names (assertions) would carry into
+# the program, is left out of them: the same program from any cache.
+source_map() { echo "-ffile-prefix-map=$PWD=."; }
 cmake_lib() {
   cmake -S src -B build -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PWD/prefix" \
     -DCMAKE_INSTALL_LIBDIR="$PWD/prefix/lib" -DCMAKE_POSITION_INDEPENDENT_CODE=ON \
-    -DCMAKE_C_FLAGS_RELEASE="$lib_flags -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="$lib_flags -DNDEBUG" "$@"
+    -DCMAKE_C_FLAGS_RELEASE="$lib_flags $(source_map) -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="$lib_flags $(source_map) -DNDEBUG" "$@"
   cmake --build build -j"$jobs"
   cmake --install build
 }
@@ -133,7 +136,7 @@ build_libopenmpt() {
   mkdir -p build
   local prefix="$PWD/prefix"
   (cd build && ../src/configure --prefix="$prefix" --libdir="$prefix/lib" --with-pic \
-     CFLAGS="$lib_flags" CXXFLAGS="$lib_flags" \
+     CFLAGS="$lib_flags $(source_map)" CXXFLAGS="$lib_flags $(source_map)" \
      --disable-shared --enable-static --disable-openmpt123 --disable-examples --disable-tests \
      --disable-doxygen-doc --without-zlib --without-mpg123 --without-ogg --without-vorbis \
      --without-vorbisfile --without-portaudio --without-portaudiocpp --without-pulseaudio \
@@ -145,7 +148,7 @@ build_libdeflate() {
   mkdir -p build prefix/lib/pkgconfig prefix/include
   local source
   for source in src/lib/*.c src/lib/*/*.c; do
-    gcc $lib_flags -fPIC -DNDEBUG -I src -c "$source" -o "build/$(basename "${source%.c}")-$(basename "$(dirname "$source")").o"
+    gcc $lib_flags $(source_map) -fPIC -DNDEBUG -I src -c "$source" -o "build/$(basename "${source%.c}")-$(basename "$(dirname "$source")").o"
   done
   ar rcsD prefix/lib/libdeflate.a build/*.o
   cp src/libdeflate.h prefix/include/
@@ -157,7 +160,7 @@ build_libglu() {
   mkdir -p build
   local prefix="$PWD/prefix"
   (cd build && ../src/configure --prefix="$prefix" --libdir="$prefix/lib" --with-pic \
-     CFLAGS="$lib_flags" CXXFLAGS="$lib_flags" --disable-shared --enable-static \
+     CFLAGS="$lib_flags $(source_map)" CXXFLAGS="$lib_flags $(source_map)" --disable-shared --enable-static \
      && make -j"$jobs" && make install)
 }
 

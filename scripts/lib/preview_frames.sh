@@ -18,31 +18,38 @@ capture_preview_show() {  # PROGRAM MKV
   "$1" --video "$2" --seconds 160 2>/dev/null
 }
 
-# The widest spread of bright sprites in a hold: every sixth frame, small and grey.
+# The widest spread of bright sprites in a hold: every sixth frame, small and
+# grey. Each FFV1 frame stands alone, so the decoder seeks straight to the
+# hold's first frame (a multiple of six) instead of decoding all before it.
 widest_frame() {  # MKV first-frame last-frame
-  ffmpeg -nostdin -v error -i "$1" \
-    -vf "select=between(n\,$2\,$3)*not(mod(n\,6)),scale=160:120,format=gray" \
+  ffmpeg -nostdin -v error -ss "$(frame_time "$2")" -t "$(( ($3 - $2) / 60 + 1 ))" -i "$1" \
+    -vf "select=not(mod(n\,6)),scale=160:120,format=gray" \
     -fps_mode passthrough -f rawvideo - |
     python3 -c '
 import sys
-first, data = int(sys.argv[1]), sys.stdin.buffer.read()
+first, last, data = int(sys.argv[1]), int(sys.argv[2]), sys.stdin.buffer.read()
 size = 160 * 120
 # Bright pixels left of the scene logo, in the letterboxed view (rows 18 to 102).
 counts = [sum(1 for y in range(18, 102) for v in data[k + y * 160:k + y * 160 + 95] if v > 150)
-          for k in range(0, len(data) - size + 1, size)]
-print(first + 6 * counts.index(max(counts)))' "$2"
+          for k in range(0, len(data) - size + 1, size)][:(last - first) // 6 + 1]
+print(first + 6 * counts.index(max(counts)))' "$2" "$3"
+}
+
+# A time that the seek lands on frame K with: half a frame early, since the
+# container keeps each frame's time rounded to the millisecond.
+frame_time() {  # K
+  python3 -c "print(f'{($1 - 0.5) / 60:.6f}')"
 }
 
 # Writes OUT/PREFIXN-NAME.png for the six and prints their frame numbers.
 pick_preview_frames() {  # MKV OUT PREFIX
-  local mkv=$1 out=$2 prefix=$3 grid word frames select i picks
+  local mkv=$1 out=$2 prefix=$3 grid word frames i
   grid=$(widest_frame "$mkv" 5550 6150)
   word=$(widest_frame "$mkv" 7830 8430)
   frames=(141 1269 1591 2130 "$grid" "$word")
-  select=$(printf '+eq(n\\,%s)' "${frames[@]}")
-  picks=$(mktemp -d)
-  ffmpeg -nostdin -v error -i "$mkv" -vf "select=${select#+}" -fps_mode passthrough "$picks/pick-%d.png"
-  for i in "${!preview_names[@]}"; do mv "$picks/pick-$((i + 1)).png" "$out/$prefix${preview_names[$i]}.png"; done
-  rmdir "$picks"
+  for i in "${!preview_names[@]}"; do
+    ffmpeg -nostdin -v error -ss "$(frame_time "${frames[$i]}")" -i "$mkv" -frames:v 1 \
+      "$out/$prefix${preview_names[$i]}.png"
+  done
   echo "${frames[*]}"
 }
