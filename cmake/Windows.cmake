@@ -42,7 +42,8 @@ function(quenmar_windows_program target)
   target_link_libraries(${target} PRIVATE SDL2::SDL2main)
   set_property(SOURCE "${PROJECT_SOURCE_DIR}/app/main.cpp" APPEND PROPERTY COMPILE_DEFINITIONS main=QuenmarMain)
   target_link_options(${target} PRIVATE -Wl,-u,SDL_main)  # taken from the library before SDL's WinMain asks
-  target_link_options(${target} PRIVATE -static -s -Wl,--gc-sections)
+  # No link time in the PE header, so that the same sources make the same .exe.
+  target_link_options(${target} PRIVATE -static -s -Wl,--gc-sections -Wl,--no-insert-timestamp)
 endfunction()
 
 # A test program: a console program, linked statically so that wine finds

@@ -3,16 +3,8 @@
 # to the built-in pictures or the module:
 #     bash scripts/art-preview.sh [DIR]        (default build/art-preview)
 # The show is captured once at 60 fps, losslessly, for 160 s (the credits, the
-# flash and one trip round the seven shapes); frame k shows the show at
-# floor(k x 1000 / 60) ms.
-#   1-credits-page1.png  frame 141: the first page at its flash's peak (2350 ms)
-#   2-credits-page5.png  frame 1269: the last page at its peak (21150 ms)
-#   3-flash-peak.png     frame 1591: the transition flash at its brightest,
-#                        where the background and the swarm appear (26516 ms)
-#   4-sphere.png         frame 2130: the sphere just reached (35500 ms)
-#   5-flat-grid.png      the grid, on the frame of its hold (92.5 to 102.5 s)
-#                        where it faces the viewer most
-#   6-word-mark.png      the word-mark likewise (130.5 to 140.5 s)
+# flash and one trip round the seven shapes); the six frames are the ones
+# scripts/lib/preview_frames.sh names (1-credits-page1.png … 6-word-mark.png).
 #   spectrum.png         one pass of the module (139 s), 0 to 22 kHz
 # It also prints, for each shape's hold (every sixth frame), the share of its
 # bright pixels that are pure white and its lone sprites' centre luma
@@ -21,6 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/common.sh
+. scripts/lib/preview_frames.sh
 # ffmpeg captures and cuts the frames, Python picks them and measures the mix.
 bash scripts/install-deps.sh --capture
 apt_install python3
@@ -32,31 +25,10 @@ cmake --build build -j"$(build_jobs)" --target quenmar-intro render_music find_r
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-./build/quenmar-intro --video "$work/show.mkv" --seconds 160 2>/dev/null
+capture_preview_show ./build/quenmar-intro "$work/show.mkv"
 
-# The widest spread of bright sprites in a hold: every sixth frame, small and grey.
-widest() {  # first frame, last frame
-  ffmpeg -nostdin -v error -i "$work/show.mkv" \
-    -vf "select=between(n\,$1\,$2)*not(mod(n\,6)),scale=160:120,format=gray" \
-    -fps_mode passthrough -f rawvideo - |
-    python3 -c '
-import sys
-first, data = int(sys.argv[1]), sys.stdin.buffer.read()
-size = 160 * 120
-# Bright pixels left of the scene logo, in the letterboxed view (rows 18 to 102).
-counts = [sum(1 for y in range(18, 102) for v in data[k + y * 160:k + y * 160 + 95] if v > 150)
-          for k in range(0, len(data) - size + 1, size)]
-print(first + 6 * counts.index(max(counts)))' "$1"
-}
-grid=$(widest 5550 6150)
-word=$(widest 7830 8430)
-
-frames=(141 1269 1591 2130 "$grid" "$word")
-names=(1-credits-page1 2-credits-page5 3-flash-peak 4-sphere 5-flat-grid 6-word-mark)
-select=$(printf '+eq(n\\,%s)' "${frames[@]}")
-ffmpeg -nostdin -v error -i "$work/show.mkv" -vf "select=${select#+}" -fps_mode passthrough "$work/pick-%d.png"
-for i in "${!names[@]}"; do mv "$work/pick-$((i + 1)).png" "$out/${names[$i]}.png"; done
-echo "art-preview: frames ${frames[*]}" >&2
+frames=$(pick_preview_frames "$work/show.mkv" "$out" "")
+echo "art-preview: frames $frames" >&2
 
 # Each shape is reached 19 s after the one before (a 9 s morph, a 10 s hold),
 # the sphere at 35.5 s; the cloud comes round last.

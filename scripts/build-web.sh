@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/common.sh
 root=$PWD
-out="$root/build-web"
+out="${QUENMAR_BUILD_DIR:-$root/build-web}"  # QUENMAR_BUILD_DIR moves it
 cache="$quenmar_cache/web"
 jobs=$(build_jobs 8)
 

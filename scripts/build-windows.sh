@@ -8,7 +8,8 @@
 #   bash scripts/build-windows.sh [--deps-only] [--tests]
 #
 # --tests also builds GoogleTest, ffmpeg.exe and the Windows test programs.
-# QUENMAR_CACHE_DIR moves the cache (default ~/.cache/quenmar-intro);
+# QUENMAR_CACHE_DIR moves the cache (default ~/.cache/quenmar-intro),
+# QUENMAR_BUILD_DIR the build folder (default build-windows);
 # QUENMAR_OPENMPT_FORMATS=all builds libopenmpt with every module format
 # instead of FastTracker 2 only (to measure what leaving them out saves).
 set -euo pipefail
@@ -30,7 +31,7 @@ triple=x86_64-w64-mingw32
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 cache="$quenmar_cache/windows"
 jobs=$(build_jobs 8)
-build_dir="$root/build-windows"
+build_dir="${QUENMAR_BUILD_DIR:-$root/build-windows}"
 mkdir -p "$cache/sources"
 
 # --- tools ------------------------------------------------------------------
@@ -266,6 +267,11 @@ rm -rf "$build_dir/zip"; mkdir -p "$stage"
 cp "$exe" "$stage/"
 sed -e "s/@PROJECT_VERSION@/$version/" -e 's/$/\r/' "$root/packaging/windows/README.txt.in" >"$stage/README.txt"
 sed -e 's/$/\r/' "$root/LICENSE" >"$stage/LICENSE.txt"
+# The same bytes every time: one time stamp (the last commit's), names in
+# order, no extra fields (owners, exact times).
+epoch="${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}"
+find "$build_dir/zip" -exec touch -h -d "@$epoch" {} +
 rm -f "$build_dir/quenmar-intro-$version-win64.zip"
-(cd "$build_dir/zip" && zip -q -X -r "$build_dir/quenmar-intro-$version-win64.zip" "quenmar-intro-$version-win64")
+(cd "$build_dir/zip" && find "quenmar-intro-$version-win64" | LC_ALL=C sort |
+   TZ=UTC zip -q -X -D -@ "$build_dir/quenmar-intro-$version-win64.zip")
 echo "build-windows: $exe ($(stat -c %s "$exe") bytes) and quenmar-intro-$version-win64.zip"

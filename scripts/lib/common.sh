@@ -169,3 +169,52 @@ unpack_source() {  # DIR NAME VERSION DEST
   mkdir -p "$(dirname "$4")"
   dpkg-source --no-check -x "$1/${2}_${3#*:}.dsc" "$4" >/dev/null
 }
+
+# --- Debian binary packages unpacked into a folder ------------------------------
+# A private apt under DIR (its own lists and an empty status, as on an empty
+# machine) that reads the machine's own deb entries with the machine's
+# release renamed SUITE, so that another Debian release's packages can be
+# fetched the way this one's are; the machine's own apt is left as it is.
+private_apt() {  # DIR SUITE apt-get-ARGUMENTS...
+  local dir=$1 suite=$2 own
+  shift 2
+  own=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  mkdir -p "$dir/lists/partial" "$dir/archives/partial" "$dir/parts"
+  if [ ! -e "$dir/parts/$suite.sources" ]; then
+    source_entry_text | sed -e 's/^Types: deb-src$/Types: deb/' -e "/^Suites:/s/\\b$own\\b/$suite/g" \
+      >"$dir/parts/$suite.sources"
+    : >"$dir/status"
+    : >"$dir/empty.list"
+  fi
+  apt-get -q -o Dir::Etc::SourceList="$dir/empty.list" -o Dir::Etc::SourceParts="$dir/parts" \
+    -o Dir::State::Lists="$dir/lists" -o Dir::State::status="$dir/status" \
+    -o Dir::Cache="$dir/cache" -o Dir::Cache::archives="$dir/archives" \
+    -o APT::Sandbox::User=root "$@"
+}
+
+# Unpacks the named packages of SUITE, and with --closure everything they
+# depend on (Recommends left out), into ROOT (made anew) with dpkg -x; the
+# .deb files are kept in DIR/debs, so a second run downloads nothing.
+# Prints the packages unpacked, one a line.
+unpack_debs() {  # [--closure] DIR SUITE ROOT PACKAGE...
+  local closure=0
+  if [ "$1" = --closure ]; then closure=1; shift; fi
+  local dir=$1 suite=$2 root=$3 names=() deb
+  shift 3
+  [ -e "$dir/lists/.updated" ] || { private_apt "$dir" "$suite" update -qq >&2 && touch "$dir/lists/.updated"; }
+  if [ "$closure" = 1 ]; then
+    mapfile -t names < <(private_apt "$dir" "$suite" install -s --no-install-recommends "$@" |
+                         sed -n 's/^Inst \([^ ]*\) .*/\1/p' | sort)
+  else
+    names=("$@")
+  fi
+  mkdir -p "$dir/debs"
+  (cd "$dir/debs" && for name in "${names[@]}"; do
+     compgen -G "${name}_*.deb" >/dev/null || private_apt "$dir" "$suite" download -qq "$name" >&2
+   done)
+  rm -rf "$root"; mkdir -p "$root"
+  for name in "${names[@]}"; do
+    for deb in "$dir/debs/${name}"_*.deb; do dpkg -x "$deb" "$root"; done
+  done
+  printf '%s\n' "${names[@]}"
+}
