@@ -69,36 +69,12 @@ declare -A binary_of=(
   [libsdl2]=libsdl2-dev [libjpeg-turbo]=libturbojpeg0-dev [libopenmpt]=libopenmpt-dev
   [libdeflate]=libdeflate-dev [libglu]=libglu1-mesa-dev
 )
-declare -A version_of
-for name in "${!binary_of[@]}"; do
-  fields="$(apt-cache show --no-all-versions "${binary_of[$name]}")"
-  src="$(sed -n 's/^Source: [^ ]* (\(.*\))$/\1/p' <<<"$fields")"
-  if [ -z "$src" ]; then src="$(sed -n 's/^Version: //p' <<<"$fields" | head -n1)"; fi
-  version_of[$name]="$src"
-done
-source_version() { echo "${version_of[$1]}"; }
-fetched_record() { echo "$cache/sources/$1_$(source_version "$1" | tr ':' '_').fetched"; }
-fetched_version() { cat "$(fetched_record "$1")" 2>/dev/null || true; }
+read_source_versions
 
 compiler_version="$(gcc -dumpfullversion)"
 recipe_hash() {
   { declare -f "build_$1"; declare -f cmake_lib source_map; echo "$lib_flags"; echo "$compiler_version"; } |
     sha256sum | cut -c1-10
-}
-key_of() {
-  local version
-  version="$(fetched_version "$1")"
-  echo "$1-${version//:/_}-$(recipe_hash "$1")"
-}
-
-fetch_sources() {
-  [ "$#" -gt 0 ] || return 0
-  open_source_entry
-  local name
-  for name in "$@"; do
-    fetch_source "$cache/sources" "$name" "$(source_version "$name")" >"$(fetched_record "$name")"
-  done
-  close_source_entry
 }
 
 # --- the recipes -------------------------------------------------------------------

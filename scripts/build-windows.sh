@@ -51,20 +51,7 @@ declare -A binary_of=(
   [libsdl2]=libsdl2-dev [libjpeg-turbo]=libturbojpeg0-dev [libpng1.6]=libpng-dev
   [libopenmpt]=libopenmpt-dev [libdeflate]=libdeflate-dev [googletest]=googletest [ffmpeg]=ffmpeg
 )
-# (looked up once: apt-cache is slow on a busy machine)
-declare -A version_of
-for name in "${!binary_of[@]}"; do
-  fields="$(apt-cache show --no-all-versions "${binary_of[$name]}")"
-  src="$(sed -n 's/^Source: [^ ]* (\(.*\))$/\1/p' <<<"$fields")"
-  if [ -z "$src" ]; then src="$(sed -n 's/^Version: //p' <<<"$fields" | head -n1)"; fi
-  version_of[$name]="$src"
-done
-source_version() { echo "${version_of[$1]}"; }
-
-# The source version actually fetched for a wanted version (a mirror may lack
-# the newest one; then the newest one it has is taken), recorded in the cache.
-fetched_record() { echo "$cache/sources/$1_$(source_version "$1" | tr ':' '_').fetched"; }
-fetched_version() { cat "$(fetched_record "$1")" 2>/dev/null || true; }
+read_source_versions
 
 # A build's key: the fetched source version and a hash of everything that
 # decides how it is built (its recipe below, the toolchain file, the compiler,
@@ -76,22 +63,8 @@ recipe_hash() {
     echo "$compiler_version"; cat "$root"/cmake/windows/"$1"[-.]*patch 2>/dev/null || true; } |
     sha256sum | cut -c1-10
 }
-key_of() {
-  local version
-  version="$(fetched_version "$1")"
-  echo "$1-${version//:/_}-$(recipe_hash "$1")"
-}
 
 # --- fetching the sources -----------------------------------------------------
-fetch_sources() {
-  [ "$#" -gt 0 ] || return 0
-  open_source_entry
-  local name
-  for name in "$@"; do
-    fetch_source "$cache/sources" "$name" "$(source_version "$name")" >"$(fetched_record "$name")"
-  done
-  close_source_entry
-}
 
 # Unpacks a downloaded source package (with Debian's patches) into $2/src.
 unpack_source_to() {

@@ -216,10 +216,10 @@ int StartOnSpawner(const TiedChildStart& start, pid_t* child) {
     return error;
 }
 
-// A stream: `spec` a descriptor of ours, kChildNullDevice or kChildSharesOurs.
-void AddStream(std::vector<ChildDescriptor>* descriptors, int to, int spec, int nullFlags) {
-    if (spec == kChildNullDevice) descriptors->push_back({to, -1, nullFlags});
-    if (spec >= 0) descriptors->push_back({to, spec, 0});
+// A stream: `stream` a descriptor of ours, kChildNullDevice or kChildSharesOurs.
+void AddStream(std::vector<ChildDescriptor>* descriptors, int to, int stream, int nullFlags) {
+    if (stream == kChildNullDevice) descriptors->push_back({to, -1, nullFlags});
+    if (stream >= 0) descriptors->push_back({to, stream, 0});
 }
 
 }  // namespace

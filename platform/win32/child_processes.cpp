@@ -83,10 +83,10 @@ struct ChildHandles {
     }
 
     // A stream: an inheritable copy of ours or of the descriptor, or NUL.
-    HANDLE Stream(int spec, DWORD ours) {
+    HANDLE Stream(int given, DWORD ours) {
         HANDLE copy = nullptr;
-        if (spec == kChildSharesOurs) copy = Inheritable(GetStdHandle(ours));
-        if (spec >= 0) copy = Inheritable(HandleOf(spec));
+        if (given == kChildSharesOurs) copy = Inheritable(GetStdHandle(ours));
+        if (given >= 0) copy = Inheritable(HandleOf(given));
         if (copy != nullptr) copies.push_back(copy);
         const HANDLE stream = copy != nullptr ? copy : nul;
         Inherit(stream);

@@ -162,6 +162,45 @@ fetch_source() {  # DIR NAME VERSION
   return 1
 }
 
+# A cross-build's library cache. The script sets `cache`, fills `binary_of`
+# (source package -> a binary package built from it) and defines
+# `recipe_hash NAME` (what decides how NAME is built); then read_source_versions
+# looks the versions up once (apt-cache is slow on a busy machine).
+declare -A version_of
+read_source_versions() {
+  local name fields src
+  for name in "${!binary_of[@]}"; do
+    fields="$(apt-cache show --no-all-versions "${binary_of[$name]}")"
+    src="$(sed -n 's/^Source: [^ ]* (\(.*\))$/\1/p' <<<"$fields")"
+    if [ -z "$src" ]; then src="$(sed -n 's/^Version: //p' <<<"$fields" | head -n1)"; fi
+    version_of[$name]="$src"
+  done
+}
+source_version() { echo "${version_of[$1]}"; }
+
+# The source version actually fetched for a wanted version (a mirror may lack
+# the newest one; then the newest one it has is taken), recorded in the cache.
+fetched_record() { echo "$cache/sources/$1_$(source_version "$1" | tr ':' '_').fetched"; }
+fetched_version() { cat "$(fetched_record "$1")" 2>/dev/null || true; }
+
+# A library's cache entry: its name, the version fetched and its recipe's hash.
+key_of() {
+  local version
+  version="$(fetched_version "$1")"
+  echo "$1-${version//:/_}-$(recipe_hash "$1")"
+}
+
+# Fetches the named source packages into the cache, the deb-src entry open meanwhile.
+fetch_sources() {
+  [ "$#" -gt 0 ] || return 0
+  open_source_entry
+  local name
+  for name in "$@"; do
+    fetch_source "$cache/sources" "$name" "$(source_version "$name")" >"$(fetched_record "$name")"
+  done
+  close_source_entry
+}
+
 # Unpacks a downloaded source package, Debian's patches applied, into DEST
 # (made anew). apt checked its files against the signed lists.
 unpack_source() {  # DIR NAME VERSION DEST
